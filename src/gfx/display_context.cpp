@@ -1,0 +1,4 @@
+#include "gfx/display_context.hpp"
+
+DTCon* lpDTCon = nullptr;
+DDCon* lpDDCon = nullptr;

@@ -1,0 +1,40 @@
+#include "platform/platform.hpp"
+
+#include "platform/backends.hpp"
+#include "platform/fake/fakes.hpp"
+#include "platform/sdl/sdl_host.hpp"
+
+namespace plat {
+namespace {
+Host g_host = Host::Fake;
+bool g_sdlUp = false;
+}  // namespace
+
+bool Startup(Host host) {
+  g_host = host;
+  if (host == Host::Fake) {
+    fake::InstallFakes();
+    return true;
+  }
+  if (!sdl::InitVideo()) return false;
+  g_sdlUp = true;
+  SetClockBackend(MakePosixClock());
+  SetSystemBackend(MakePosixSystem());
+  SetWindowBackend(MakeSdlWindow());
+  SetPresenterBackend(MakeSdlPresenter());
+  SetDialogBackend(MakeImGuiDialogs());
+  return true;
+}
+
+void Shutdown() {
+  if (!g_sdlUp) return;
+  SetDialogBackend(nullptr);
+  SetPresenterBackend(nullptr);
+  SetWindowBackend(nullptr);
+  sdl::QuitVideo();
+  g_sdlUp = false;
+}
+
+Host CurrentHost() { return g_host; }
+
+}  // namespace plat
