@@ -1,5 +1,7 @@
 #include "app/app_globals.hpp"
 
+#include "app/start_state.hpp"
+
 plat::Handle AppInstance = 0;
 plat::Handle MainWindow = 0;
 plat::Handle MainWindowLive = 0;
@@ -17,6 +19,7 @@ int CurrentScene = 0;
 int NextScene = 0;
 int SceneEntryKind = 0;
 PlayScene* CurrentPlayScene = nullptr;
+StartStateRec StartState{};
 
 void ResetAppGlobals() {
   AppInstance = 0;
@@ -34,4 +37,5 @@ void ResetAppGlobals() {
   NextScene = 0;
   SceneEntryKind = 0;
   CurrentPlayScene = nullptr;
+  StartState = StartStateRec{};
 }

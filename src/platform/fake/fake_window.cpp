@@ -32,6 +32,8 @@ Rect FakeWindow::ClientRect() {
 }
 
 void FakeWindow::PumpEvents() {
+  ++pumps;
+  if (onPump) onPump(pumps);
   while (!hostEvents.empty()) {
     Message m = hostEvents.front();
     hostEvents.pop_front();

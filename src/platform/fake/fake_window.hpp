@@ -2,6 +2,7 @@
 // Window back end for tests: no host window; the desktop is whatever the test
 // says, and host events are whatever the test queues.
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/window.hpp"
@@ -35,7 +36,10 @@ class FakeWindow : public WindowBackend {
   // Messages that "arrive from the host" at the next pump, in order.
   std::deque<Message> hostEvents;
   // Called by WaitEvents when nothing is queued, so a test can end a wait.
-  void (*onIdleWait)() = nullptr;
+  std::function<void()> onIdleWait;
+  // Called at every pump with the number of pumps so far, so a test can let a
+  // message arrive after a number of loop turns.
+  std::function<void(int)> onPump;
 
   // Observed.
   bool created = false;
@@ -44,6 +48,7 @@ class FakeWindow : public WindowBackend {
   Rect outer{};
   std::deque<int> showCommands;
   int waits = 0;
+  int pumps = 0;
 };
 
 // The installed fake (Startup(Host::Fake) or InstallFakes()).

@@ -2,6 +2,7 @@
 // Every fake back end, and one call that installs them all afresh.
 #include "platform/fake/fake_clock.hpp"
 #include "platform/fake/fake_presenter.hpp"
+#include "platform/fake/fake_system.hpp"
 #include "platform/fake/fake_window.hpp"
 
 namespace plat::fake {

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds, and then either starts the program in
+# its folder (run) or runs every test (test).
+set -euo pipefail
+
+mode=${1:-run}
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 4)
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  libsdl2-dev libimgui-dev libstb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-ipafont-gothic
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+build() {
+  local dir=$1
+  shift
+  cmake -S "$top" -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+install_missing
+case "$mode" in
+  run)
+    build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_SANITIZE=OFF
+    cd "$top/build/game"
+    exec ./game
+    ;;
+  test)
+    build "$top/build-test" -DCMAKE_BUILD_TYPE=Debug -DKZ_SANITIZE=ON
+    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    cd "$top/build-test"
+    ctest --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
