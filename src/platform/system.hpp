@@ -9,7 +9,8 @@ namespace plat {
 
 // Holds a named lock for the life of the process (in place of a named mutex).
 // Acquire returns null on a system error; *alreadyExists tells whether another
-// process holds the name. Names are CP932 text.
+// process holds the name. When it does, the result is a lock that holds
+// nothing, as a named mutex that already existed would be. Names are CP932 text.
 class InstanceLock {
  public:
   virtual ~InstanceLock() = default;  // releases the lock
