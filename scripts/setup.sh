@@ -12,6 +12,7 @@ packages=(
   libsdl2-dev libimgui-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
+  libfluidsynth-dev fluid-soundfont-gm
 )
 
 install_missing() {

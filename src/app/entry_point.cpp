@@ -3,9 +3,13 @@
 #include <memory>
 
 #include "app/app_globals.hpp"
+#include "app/input.hpp"
+#include "app/key_config.hpp"
 #include "app/logs.hpp"
 #include "app/message_box.hpp"
+#include "app/music.hpp"
 #include "app/scene_manager.hpp"
+#include "app/sound.hpp"
 #include "app/start_state.hpp"
 #include "app/system_ini.hpp"
 #include "app/system_report.hpp"
@@ -114,7 +118,28 @@ bool InitApplication(plat::Handle window, int showCommand) {
   bool maximised = !SystemSettings.Direct3D && !WindowedMode;
   plat::ShowWindow(window, maximised ? plat::SW_SHOWMAXIMIZED : showCommand);
 
+  if (!DS_Init(window, 22050, 8, 1)) {
+    DebugLog("DS_Init失敗！");
+    return false;
+  }
+  if (!DSCreateBufferGroup(SoundGroups, WaveTable)) {
+    DebugLog("DSCreateBufferGroup失敗！");
+    return false;
+  }
+
   FrameRate = 60;
+
+  if (MusicOn != 0) {
+    TheMidiPlayer.Enable();
+    if (!ResizeSound(&TheMidiPlayer, 1)) {
+      DebugLog("ResizeSound失敗！");
+      return false;
+    }
+    TheMidiPlayer.CurrentMusic = -1;
+  }
+
+  SetDefaultJoyButtons(&MainInput);
+  if (!ReadKeyConfig("user_data\\CustomKey.dat", &KeyConfig)) SetDefaultKeyConfig(&KeyConfig);
   return true;
 }
 
@@ -125,6 +150,9 @@ void ShutdownApplication(plat::Handle) {
     plat::EndTimerPeriod(1);
     StartState.timerPeriod = false;
   }
+  DS_Release();
+  TheMidiPlayer.CloseAll();
+  TheMidiPlayer.Disable();
   SceneManager::DestroyScenes();
 }
 
@@ -150,6 +178,9 @@ plat::LResult MainWndProc(plat::Handle window, std::uint32_t message, plat::WPar
       return 0;
     case plat::WM_ACTIVATEAPP:
       AppActive = static_cast<int>(wParam);
+      return 0;
+    case plat::MM_MCINOTIFY:
+      RestartFinishedMusic(window, wParam, lParam);
       return 0;
     case plat::WM_KEYDOWN:
       if (wParam == plat::VK_ESCAPE) plat::PostMessage(window, plat::WM_CLOSE, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "app/app_globals.hpp"
 #include "app/frame_timing.hpp"
+#include "app/input.hpp"
 #include "app/logs.hpp"
 #include "editor/edit_scene.hpp"
 #include "game/play_scene.hpp"
@@ -58,6 +59,7 @@ void SceneManager::WaitForFrame() {
 
 int SceneManager::RunFrame() {
   WaitForFrame();
+  PollMainInput();
   try {
     SetScene(CurrentScene);
   } catch (const char* text) {

@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "platform/clock.hpp"
+#include "platform/audio.hpp"
 #include "platform/dialogs.hpp"
+#include "platform/input.hpp"
+#include "platform/music.hpp"
 #include "platform/presenter.hpp"
 #include "platform/system.hpp"
 #include "platform/window.hpp"
@@ -16,6 +19,9 @@ std::unique_ptr<SystemBackend> MakePosixSystem();
 std::unique_ptr<WindowBackend> MakeSdlWindow();
 std::unique_ptr<PresenterBackend> MakeSdlPresenter();
 std::unique_ptr<DialogBackend> MakeImGuiDialogs();
+std::unique_ptr<InputBackend> MakeSdlInput();
+std::unique_ptr<AudioOutputBackend> MakeSdlAudioOutput();
+std::unique_ptr<MusicBackend> MakeFluidSynthMusic();
 
 namespace fake {
 std::unique_ptr<ClockBackend> MakeClock();
@@ -23,6 +29,9 @@ std::unique_ptr<SystemBackend> MakeSystem();
 std::unique_ptr<WindowBackend> MakeWindow();
 std::unique_ptr<PresenterBackend> MakePresenter();
 std::unique_ptr<DialogBackend> MakeDialogs();
+std::unique_ptr<InputBackend> MakeInput();
+std::unique_ptr<AudioOutputBackend> MakeAudioOutput();
+std::unique_ptr<MusicBackend> MakeMusic();
 }  // namespace fake
 
 }  // namespace plat

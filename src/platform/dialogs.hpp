@@ -37,6 +37,7 @@ enum class ControlKind {
   PushButton,
   DefPushButton,
   Edit,          // single-line edit; `limit` CP932 bytes
+  MultiLineEdit, // several lines, Enter makes a new line; lines end in CR LF
 };
 
 struct DialogControl {
@@ -44,8 +45,10 @@ struct DialogControl {
   ControlKind kind = ControlKind::Static;
   const char* text = "";
   int x = 0, y = 0, width = 0, height = 0;
-  int limit = 0;  // edit controls: most CP932 bytes
+  int limit = 0;  // edit controls: most CP932 bytes; 0 means kDefaultEditLimit
 };
+
+constexpr int kDefaultEditLimit = 30000;
 
 struct DialogTemplate {
   int resourceId = 0;
@@ -54,13 +57,23 @@ struct DialogTemplate {
   int pointSize = 9;
   const char* caption = "";
   std::vector<DialogControl> controls;
+  bool captionBar = true;      // a caption bar above the client area
+  bool centerOnMouse = false;  // opens centred on the mouse pointer
 };
 
 constexpr unsigned BST_UNCHECKED = 0;
 constexpr unsigned BST_CHECKED = 1;
+// High word of WM_COMMAND's wParam for a button click.
+constexpr unsigned BN_CLICKED = 0;
+// wParam of WM_LBUTTONDOWN.
+constexpr WParam MK_LBUTTON = 0x0001;
 
 // The procedure gets WM_INITDIALOG (lParam = param), WM_COMMAND (low word of
-// wParam = control id) and WM_LBUTTONDOWN. Returns the value given to EndDialog.
+// wParam = control id), WM_LBUTTONDOWN, WM_KEYDOWN for Enter and Esc (left to
+// the dialog: Enter presses the default button, Esc sends IDCANCEL) and
+// WM_CLOSE when the program's window is closed (left: IDCANCEL; a dialog still
+// up after that ends with 0). DialogBoxParam returns the value given to
+// EndDialog.
 using DialogProc = LResult (*)(Handle dialog, std::uint32_t message, WParam wParam,
                                LParam lParam);
 LResult DialogBoxParam(const DialogTemplate& tmpl, Handle owner, DialogProc proc, LParam param);
@@ -87,7 +100,8 @@ class DialogBackend {
   virtual ~DialogBackend() = default;
   virtual int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption,
                              unsigned type) = 0;
-  // Runs the modal loop until the engine reports that the dialog ended.
+  // Runs the modal loop until the engine reports that the dialog ended; called
+  // after WM_INITDIALOG, also when the procedure already ended the dialog there.
   virtual void RunDialog(DialogEngine& engine) = 0;
   virtual void SetCursor(Point p) = 0;
   virtual Point Cursor() = 0;

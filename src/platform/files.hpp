@@ -51,8 +51,8 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* out);
 bool WriteFileAtomically(const char* path, const void* data, std::size_t size);
 
 // Fault injection for tests: the next `count` opens for writing (OpenFile with
-// a write or append mode, AtomicFile::Open) fail, and AtomicFile::Commit fails
-// while failCommits is set.
+// a write, append or update mode such as "rt+", AtomicFile::Open) fail, and
+// AtomicFile::Commit fails while failCommits is set.
 struct FileFaults {
   int failWriteOpens = 0;
   bool failCommits = false;

@@ -3,6 +3,7 @@
 #include "platform/backends.hpp"
 #include "platform/fake/fakes.hpp"
 #include "platform/sdl/sdl_host.hpp"
+#include "platform/sound.hpp"
 
 namespace plat {
 namespace {
@@ -23,11 +24,17 @@ bool Startup(Host host) {
   SetWindowBackend(MakeSdlWindow());
   SetPresenterBackend(MakeSdlPresenter());
   SetDialogBackend(MakeImGuiDialogs());
+  SetInputBackend(MakeSdlInput());
+  SetAudioOutputBackend(MakeSdlAudioOutput());
+  SetMusicBackend(MakeFluidSynthMusic());
   return true;
 }
 
 void Shutdown() {
   if (!g_sdlUp) return;
+  SetMusicBackend(nullptr);
+  CloseSoundDevice();
+  SetAudioOutputBackend(nullptr);
   SetDialogBackend(nullptr);
   SetPresenterBackend(nullptr);
   SetWindowBackend(nullptr);

@@ -138,16 +138,9 @@ bool PeekMessage(Message* out) {
   WindowState& s = State();
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    if (s.queue.empty() && !s.quitPosted) {
-      // fall through to the host
-    } else {
-      if (!s.queue.empty()) {
-        *out = s.queue.front();
-        s.queue.pop_front();
-      } else {
-        *out = Message{0, WM_QUIT, static_cast<WParam>(s.quitCode), 0};
-        s.quitPosted = false;
-      }
+    if (!s.queue.empty()) {
+      *out = s.queue.front();
+      s.queue.pop_front();
       return true;
     }
   }
@@ -158,6 +151,7 @@ bool PeekMessage(Message* out) {
     s.queue.pop_front();
     return true;
   }
+  // WM_QUIT comes only when nothing else is waiting, as on the host.
   if (s.quitPosted) {
     *out = Message{0, WM_QUIT, static_cast<WParam>(s.quitCode), 0};
     s.quitPosted = false;

@@ -7,9 +7,17 @@
 
 #include "app/app_globals.hpp"
 #include "app/frame_timing.hpp"
+#include "app/input.hpp"
+#include "app/key_config.hpp"
 #include "app/logs.hpp"
+#include "app/menu_cursor.hpp"
+#include "app/music.hpp"
 #include "app/scene_manager.hpp"
+#include "app/sound.hpp"
+#include "gfx/display_context.hpp"
 #include "platform/fake/fakes.hpp"
+#include "support/bitmap_files.hpp"
+#include "support/sound_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kztest {
@@ -24,7 +32,18 @@ class AppTest : public ::testing::Test {
     ResetAppGlobals();
     ResetLogState();
     ResetFrameTiming();
+    ResetInputState();
+    ResetKeyConfig();
+    ResetMenuCursor();
+    ResetSoundState();
+    ResetMusicState();
+    ResetDisplayState();
+    dir_.reset();  // back to the old folder before a new one is made
     dir_ = std::make_unique<TempDir>();
+    // A start needs its sound effects.
+    WriteTestWaves();
+    // And the palette and the frame-rate sheet.
+    WriteStartBitmaps();
   }
   void TearDown() override {
     SceneManager::DestroyScenes();

@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
   const Writer writers[] = {
       assetgen::WriteFolders,
       assetgen::WriteSettings,
+      assetgen::WriteSounds,
+      assetgen::WriteMusic,
   };
   for (Writer w : writers) {
     if (!w(root)) return 1;

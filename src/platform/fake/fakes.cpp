@@ -1,7 +1,9 @@
 #include "platform/fake/fakes.hpp"
 
 #include "platform/backends.hpp"
+#include "platform/display_common.hpp"
 #include "platform/files.hpp"
+#include "platform/sound.hpp"
 
 namespace plat::fake {
 
@@ -12,6 +14,12 @@ void InstallFakes() {
   SetPresenterBackend(MakePresenter());
   SetDialogBackend(MakeDialogs());
   GetFileFaults() = FileFaults{};
+  GetDisplayFaults() = DisplayFaults{};
+  SetInputBackend(MakeInput());
+  // Music and sound let go of the audio output before it is replaced.
+  SetMusicBackend(MakeMusic());
+  ResetSoundDevice();
+  SetAudioOutputBackend(MakeAudioOutput());
 }
 
 }  // namespace plat::fake

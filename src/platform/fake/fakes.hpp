@@ -1,6 +1,10 @@
 #pragma once
 // Every fake back end, and one call that installs them all afresh.
+#include "platform/fake/fake_audio.hpp"
 #include "platform/fake/fake_clock.hpp"
+#include "platform/fake/fake_dialogs.hpp"
+#include "platform/fake/fake_input.hpp"
+#include "platform/fake/fake_music.hpp"
 #include "platform/fake/fake_presenter.hpp"
 #include "platform/fake/fake_system.hpp"
 #include "platform/fake/fake_window.hpp"

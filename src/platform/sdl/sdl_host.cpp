@@ -42,6 +42,9 @@ void Translate(const SDL_Event& e) {
       if (vk != 0) PostMessage(kMain, WM_KEYDOWN, static_cast<WParam>(vk), 0);
       break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+      NoteInputEvent(e);
+      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: PostMessage(kMain, WM_CLOSE, 0, 0); break;
@@ -212,6 +215,8 @@ bool InitVideo() {
     SDL_Log("SDL_Init: %s", SDL_GetError());
     return false;
   }
+  InitInput();
+  InitAudio();
   h.wakeEvent = SDL_RegisterEvents(1);
   if (h.wakeEvent == static_cast<Uint32>(-1)) h.wakeEvent = 0;
   h.videoUp = true;
@@ -223,6 +228,8 @@ void QuitVideo() {
   if (!h.videoUp) return;
   if (h.window) SdlWindow().Destroy();
   h.hook = nullptr;
+  QuitInput();
+  QuitAudio();
   SDL_Quit();
   h.videoUp = false;
 }

@@ -24,5 +24,16 @@ void PumpEvents();
 
 // Windows virtual-key code of an SDL scancode, 0 when it has none.
 int VirtualKeyOf(SDL_Scancode code);
+// The scancodes that hold a virtual-key code down (at most max); 0 when none.
+int ScancodesOfVirtualKey(int virtualKey, SDL_Scancode* out, int max);
+
+// Joysticks and audio, started with the video (sdl_input.cpp, sdl_audio.cpp).
+// Audio falls back to SDL's silent driver when the system has no output.
+void InitInput();
+void QuitInput();
+// Mouse presses as the program's window sees them (not those a dialog took).
+void NoteInputEvent(const SDL_Event& e);
+void InitAudio();
+void QuitAudio();
 
 }  // namespace plat::sdl

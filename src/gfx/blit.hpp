@@ -1,0 +1,25 @@
+#pragma once
+// The two drawing primitives every screen is built from, fills and blits,
+// under either back end, and the Direct3D scene and render-target steps.
+#include <cstdint>
+
+#include "gfx/display_context.hpp"
+
+void DDFillRect(SD* dst, int x, int y, int w, int h, std::uint32_t paletteNumber);
+void DDFillSurface(SD* dst, std::uint32_t paletteNumber);
+void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t argb);
+void DDBlt(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, int transparent);
+void DDBltStretch(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, int sw, int sh,
+                  int transparent);
+bool ClipBlitRects(SD* dst, int* x, int* y, int* w, int* h, SD* src, int* sx, int* sy, int* sw,
+                   int* sh);
+void ApplyAliasMirror(SD* src, int* sx, int* sy, int* sw, int* sh);
+bool BeginSceneOnce();
+void EndSceneIfBegun();
+bool SetRenderTargetSurface(SD* sd);
+bool IsFullScreenBackBuffer(SD* sd);
+
+// Writes a quad (top-left, bottom-left, top-right, bottom-right at pixel - 0.5)
+// into a surface's own four-vertex buffer; false when the buffer cannot be locked.
+bool WriteQuad(plat::Direct3DVertexBuffer* vb, float x, float y, float w, float h,
+               std::uint32_t diffuse, float u0, float v0, float u1, float v1);

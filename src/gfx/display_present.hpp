@@ -1,0 +1,13 @@
+#pragma once
+// What runs while the display is up: the Direct3D present, dialog mode for
+// windows shown over a full-screen display, and bringing lost surfaces and a
+// lost device back.
+#include "gfx/display_context.hpp"
+
+// 0 when the device is lost, else 1.
+int DDFlip(int fps, int a, int b);
+int DDSetDialogMode(int on);
+// The box's result, or 0 when it could not be shown.
+int DDMesBox(const char* text, const char* caption, unsigned type);
+int DDRestoreSurface();
+bool DDRestore();

@@ -1,0 +1,52 @@
+#pragma once
+// The one audio output that the sound mixer and the music synthesiser share.
+// A back end pulls the mix from its own thread through RenderAudio; sources
+// mix into it with AudioLock held, so anything that changes what a source
+// plays takes that lock too.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace plat {
+
+class AudioSource {
+ public:
+  virtual ~AudioSource() = default;
+  // Adds `frames` stereo float frames (left, right; -1 .. 1) at `rate` Hz into mix.
+  virtual void Mix(float* mix, int frames, int rate) = 0;
+};
+
+struct AudioOutputInfo {
+  int rate = 44100;
+  bool silent = false;  // the host has no audio output; the mix goes nowhere
+};
+
+// Counted: the first acquire opens the output, the last release closes it.
+bool AcquireAudioOutput();
+void ReleaseAudioOutput();
+bool AudioOutputOpen();
+int AudioOutputRate();  // 0 while closed
+bool AudioOutputSilent();
+
+void AddAudioSource(AudioSource* source);
+void RemoveAudioSource(AudioSource* source);
+std::mutex& AudioLock();
+
+// Fills `frames` interleaved stereo 16-bit frames with the mix of every source.
+void RenderAudio(std::int16_t* stereo, int frames);
+
+class AudioOutputBackend {
+ public:
+  virtual ~AudioOutputBackend() = default;
+  // Starts pulling RenderAudio; fills info.
+  virtual bool Open(AudioOutputInfo* info) = 0;
+  // Returns once no RenderAudio call is running any more. Never called with
+  // AudioLock held.
+  virtual void Close() = 0;
+};
+
+// Closes the old output and forgets every source.
+void SetAudioOutputBackend(std::unique_ptr<AudioOutputBackend> backend);
+AudioOutputBackend* GetAudioOutputBackend();
+
+}  // namespace plat
