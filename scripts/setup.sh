@@ -11,7 +11,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libimgui-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic libfreetype-dev libfontconfig-dev
   libfluidsynth-dev fluid-soundfont-gm
 )
 

@@ -1,5 +1,7 @@
 #include "app/entry_point.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "app/app_globals.hpp"
@@ -13,10 +15,19 @@
 #include "app/start_state.hpp"
 #include "app/system_ini.hpp"
 #include "app/system_report.hpp"
+#include "gfx/bitmap_list.hpp"
+#include "gfx/display_present.hpp"
+#include "gfx/display_report.hpp"
+#include "gfx/display_setup.hpp"
+#include "gfx/font.hpp"
+#include "gfx/palette.hpp"
+#include "gfx/transmit.hpp"
 #include "platform/clock.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/system.hpp"
 #include "res/dialog_resources.hpp"
+#include "stage/settings_files.hpp"
+#include "stage/stage_loading.hpp"
 #include "stage/version.hpp"
 
 namespace {
@@ -82,6 +93,59 @@ void SettleColorBits() {
 
 }  // namespace
 
+namespace {
+
+bool InitDisplay() {
+  int vsync = SystemSettings.VSync != 0 ? 1 : 0;
+  return DDInit(SystemSettings.Direct3D, MainWindowLive, kClientWidth, kClientHeight, ScreenBits,
+                vsync, WindowedMode, 1, 60, vsync, SurfaceSlots, BitmapList, kBitmapCount, 0);
+}
+
+// The display, its report, the palette with the transmit colour and the
+// frame-rate sheet. A Direct3D display that cannot be set up is tried once
+// more as DirectDraw.
+bool StartDisplay(plat::Handle window, int showCommand) {
+  bool up = InitDisplay();
+  if (!up && SystemSettings.Direct3D) {
+    DDRelease();
+    SystemSettings.Direct3D = 0;
+    plat::ShowWindow(window, SystemSettings.Window == 0 ? plat::SW_SHOWMAXIMIZED : showCommand);
+    up = InitDisplay();
+  }
+  if (!up) {
+    DebugLog("DDInit失敗");
+    return false;
+  }
+  if (lpDTCon) {
+    lpDTCon->textureFailureMessage =
+        "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\nSystem.iniファイルで「Direct3D=0」に変更してDirect3Dを無効にすれば改善される可能性があります。";
+    LinkDerivedSlots();
+  }
+  WriteDisplayReport(DescribeDisplay(), 1);
+  DebugLog("DDInit成功");
+
+  if (lpDTCon || DDPalette) {
+    if (!DDLoadPaletteFromFile(BasePalette, BitmapList[0].path, WindowedMode)) {
+      DebugLog("DDLoadPaletteFromFile失敗");
+      return false;
+    }
+    std::copy(std::begin(BasePalette), std::end(BasePalette), std::begin(ScreenPalette));
+    if (!DDSetTransmit(BitmapList[0].path)) {
+      DebugLog("DDSetTransmit失敗");
+      return false;
+    }
+  }
+  if (!lpDTCon) {
+    std::uint32_t hz = 0;
+    if (!WindowedMode && lpDD) lpDD->GetMonitorFrequency(&hz);
+    UseTimerPacing = WindowedMode || SystemSettings.VSync == 0 || hz != 60 ? 1 : 0;
+  }
+  const int frameRateSheet[] = {1};
+  return DDCreateSurfaceFromBitmapList(SurfaceSlots, frameRateSheet, 1);
+}
+
+}  // namespace
+
 int CheckScreenMode(int direct3D, int windowed, int bits, int desktopBits) {
   bool deep = bits == 16 || bits == 32;
   bool fits = !windowed || bits == desktopBits;
@@ -118,6 +182,12 @@ bool InitApplication(plat::Handle window, int showCommand) {
   bool maximised = !SystemSettings.Direct3D && !WindowedMode;
   plat::ShowWindow(window, maximised ? plat::SW_SHOWMAXIMIZED : showCommand);
 
+  if (!StartDisplay(window, showCommand)) return false;
+
+  // The automatic mode keeps glyph caches under DirectDraw only.
+  if (DefaultFontDesc.fastMode == 2) DefaultFontDesc.fastMode = lpDTCon ? 0 : 1;
+  if (!CreateFonts(&MainFont, &DefaultFontDesc, 1)) return false;
+
   if (!DS_Init(window, 22050, 8, 1)) {
     DebugLog("DS_Init失敗！");
     return false;
@@ -127,9 +197,11 @@ bool InitApplication(plat::Handle window, int showCommand) {
     return false;
   }
 
-  FrameRate = 60;
+  // A missing construction file means the built-in construction.
+  if (!ReadConstruction(kConstructionPath, &ConstructionRecord)) ConstructionRecord = ConstructionRec{};
+  FrameRate = ConstructionFrameRateFor(ConstructionRecord);
 
-  if (MusicOn != 0) {
+  if (ConstructionRecord.MusicOn != 0) {
     TheMidiPlayer.Enable();
     if (!ResizeSound(&TheMidiPlayer, 1)) {
       DebugLog("ResizeSound失敗！");
@@ -137,6 +209,9 @@ bool InitApplication(plat::Handle window, int showCommand) {
     }
     TheMidiPlayer.CurrentMusic = -1;
   }
+
+  ReadPlayRecord(&PlayRecord);  // a missing record keeps one world and one hell stage open
+  ApplyConstructionOverrides(ConstructionRecord, &PlayRecord);
 
   SetDefaultJoyButtons(&MainInput);
   if (!ReadKeyConfig("user_data\\CustomKey.dat", &KeyConfig)) SetDefaultKeyConfig(&KeyConfig);
@@ -146,6 +221,9 @@ bool InitApplication(plat::Handle window, int showCommand) {
 void ShutdownApplication(plat::Handle) {
   if (StartState.shutDown) return;
   StartState.shutDown = true;
+  if ((lpDTCon || lpDDCon) && MainFont.m_lpFastFont_FullAdd) {
+    ReportF("Font16 : %d", MainFont.m_lpFastFont_FullAdd->count);
+  }
   if (StartState.timerPeriod) {
     plat::EndTimerPeriod(1);
     StartState.timerPeriod = false;
@@ -154,6 +232,12 @@ void ShutdownApplication(plat::Handle) {
   TheMidiPlayer.CloseAll();
   TheMidiPlayer.Disable();
   SceneManager::DestroyScenes();
+  MainFont.Release();
+  if (WindowedMode == 1) {
+    DDEnd();
+  } else {
+    DDRelease();
+  }
 }
 
 plat::LResult MainWndProc(plat::Handle window, std::uint32_t message, plat::WParam wParam,
@@ -174,6 +258,7 @@ plat::LResult MainWndProc(plat::Handle window, std::uint32_t message, plat::WPar
     case plat::WM_PAINT:
       return 0;
     case plat::WM_CLOSE:
+      TheLoadRequest.StopThread();
       plat::DestroyWindow(window);
       return 0;
     case plat::WM_ACTIVATEAPP:
@@ -184,6 +269,15 @@ plat::LResult MainWndProc(plat::Handle window, std::uint32_t message, plat::WPar
       return 0;
     case plat::WM_KEYDOWN:
       if (wParam == plat::VK_ESCAPE) plat::PostMessage(window, plat::WM_CLOSE, 0, 0);
+      return 0;
+    case plat::WM_PALETTECHANGED:
+      if (wParam != window) AttachDisplayPalette();
+      return 0;
+    case plat::WM_QUERYNEWPALETTE:
+      AttachDisplayPalette();
+      return 0;
+    case WM_DDRESTORE:
+      DDRestoreSurface();
       return 0;
     default:
       return plat::DefWindowProc(window, message, wParam, lParam);

@@ -1,6 +1,8 @@
 #include "app/message_box.hpp"
 
 #include "app/app_globals.hpp"
+#include "gfx/display_context.hpp"
+#include "gfx/display_present.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/window.hpp"
 
@@ -15,7 +17,8 @@ plat::Handle BoxOwner() { return 0; }
 }  // namespace
 
 int ShowMessageBox(const char* text, const char* caption, unsigned type) {
-  // A full-screen display shows its boxes over itself; that branch goes here.
+  // A full-screen display shows its boxes over itself.
+  if (DDInitialized && !DDWindowed) return DDMesBox(text ? text : "", caption ? caption : "", type);
   return plat::MessageBox(BoxOwner(), text ? text : "", caption ? caption : "", type);
 }
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/app_globals.hpp"
+#include "app/entry_point.hpp"
 #include "app/frame_timing.hpp"
 #include "app/input.hpp"
 #include "app/logs.hpp"
@@ -10,6 +11,10 @@
 #include "game/play_scene.hpp"
 #include "game/select_menu_scene.hpp"
 #include "game/title_scene.hpp"
+#include "gfx/bitmap_list.hpp"
+#include "gfx/bitmap_text.hpp"
+#include "gfx/blit.hpp"
+#include "gfx/display_present.hpp"
 #include "gfx/display_context.hpp"
 #include "platform/clock.hpp"
 
@@ -59,6 +64,8 @@ void SceneManager::WaitForFrame() {
 
 int SceneManager::RunFrame() {
   WaitForFrame();
+  // Lost DirectDraw surfaces come back before anything is drawn on them.
+  if (!lpDTCon && lpDDCon && !DDRestore()) return 0;
   PollMainInput();
   try {
     SetScene(CurrentScene);
@@ -68,6 +75,9 @@ int SceneManager::RunFrame() {
   UpdateCurrentScene();
   int fps = FpsCounter(1);
   if (TheSceneManager.play) TheSceneManager.play->MeasuredFps = fps;
+  if (SystemSettings.ShowFPS == 1) {
+    DrawBitmapTextF(&BackBuffer, 584, 460, 8, 16, &SurfaceSlots[1], "FPS %2d", fps);
+  }
   Present();
   return 1;
 }
@@ -101,7 +111,25 @@ void SceneManager::SetScene(int n) {
   if (!created) throw "Create Error";
 }
 
-void SceneManager::Present() {}
+void SceneManager::Present() {
+  if (lpDTCon) {
+    // A lost device is repaired by the window procedure before the frame goes on.
+    if (DDFlip(FrameRate, 0, 0) == 0) plat::SendMessage(MainWindowLive, WM_DDRESTORE, 0, 0);
+    return;
+  }
+  if (!lpDDCon || !lpDD || !PrimarySurface.lpDDS || !BackBuffer.lpDDS) return;
+  plat::DirectDrawSurface* primary = PrimarySurface.lpDDS->surface;
+  plat::DirectDrawSurface* back = BackBuffer.lpDDS->surface;
+  if (!primary || !back) return;
+  if (WindowedMode) {
+    if (FrameRate <= 60) lpDD->WaitForVerticalBlank(plat::DDWAITVB_BLOCKBEGIN);
+    primary->Blt(&ClientScreenRect, back, nullptr, plat::DDBLT_WAIT, nullptr);
+  } else if (UseTimerPacing == 0 && FrameRate <= 60) {
+    primary->Flip(nullptr, plat::DDFLIP_WAIT);
+  } else {
+    DDBlt(&PrimarySurface, 0, 0, 640, 480, &BackBuffer, 0, 0, 0);
+  }
+}
 
 void SceneManager::DestroyScenes() {
   SceneManager& m = TheSceneManager;

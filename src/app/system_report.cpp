@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/logs.hpp"
+#include "gfx/display_context.hpp"
 #include "platform/clock.hpp"
 
 namespace {
@@ -212,6 +213,62 @@ int WriteDisplayReport(const DisplayReportInfo& display, int withFormatMatrix) {
 }
 
 int WriteDirect3DReport(std::FILE* report, int withFormatMatrix) {
-  // Only a Direct3D device has anything to describe here, and none exists yet.
-  return 0;
+  if (!report || !lpDTCon || !lpD3D) return 0;
+  // What the diagnostics of this host know: our own software device.
+  ReportLineF(report, "%s", "Direct3D 9 (software device)");
+  std::uint32_t textureMem = lpDevice ? lpDevice->GetAvailableTextureMem() : 0;
+  ReportLineF(report, "TextureMem : %dMB", static_cast<int>(textureMem >> 20));
+  struct Usage {
+    const char* name;
+    std::uint32_t usage;
+  };
+  static const Usage kUsages[] = {
+      {"AU", plat::D3DUSAGE_AUTOGENMIPMAP}, {"DE", plat::D3DUSAGE_DEPTHSTENCIL},
+      {"DM", plat::D3DUSAGE_DMAP},          {"DO", plat::D3DUSAGE_DONOTCLIP},
+      {"DY", plat::D3DUSAGE_DYNAMIC},       {"NP", plat::D3DUSAGE_NPATCHES},
+      {"PO", plat::D3DUSAGE_POINTS},        {"RT", plat::D3DUSAGE_RTPATCHES},
+      {"RE", plat::D3DUSAGE_RENDERTARGET},  {"SO", plat::D3DUSAGE_SOFTWAREPROCESSING},
+      {"WR", plat::D3DUSAGE_WRITEONLY},
+  };
+  auto mark = [](plat::HResult hr) {
+    if (hr == plat::D3D_OK) return "○ ";
+    if (hr == plat::D3DERR_NOTAVAILABLE) return "× ";
+    if (hr == plat::D3DERR_INVALIDCALL) return "？ ";
+    return "－ ";
+  };
+  const plat::D3DFormat display = lpDTCon->backBufferFormat;
+  for (std::uint32_t i = 0; i < lpD3D->GetAdapterCount(); ++i) {
+    ReportLineF(report, "---デバイス%d", static_cast<int>(i));
+    plat::D3DAdapterIdentifier id;
+    if (lpD3D->GetAdapterIdentifier(i, 0, &id) == plat::D3D_OK) {
+      ReportLineF(report, "Description : %s", id.Description);
+      ReportLineF(report, "Driver : %s %d", id.Driver,
+                  static_cast<int>(static_cast<std::uint32_t>(id.DriverVersion)));
+    }
+    plat::D3DCaps caps;
+    if (lpD3D->GetDeviceCaps(i, lpDTCon->deviceType, &caps) == plat::D3D_OK) {
+      ReportLineF(report, "TextureMaxSize : (%d,%d)", static_cast<int>(caps.MaxTextureWidth),
+                  static_cast<int>(caps.MaxTextureHeight));
+      ReportLineF(report, "TextureMaxBlend : (%d,%d)", static_cast<int>(caps.MaxTextureBlendStages),
+                  static_cast<int>(caps.MaxSimultaneousTextures));
+      if (caps.Caps3 & plat::D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD) {
+        ReportLineF(report, "%s", "D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD");
+      }
+      if (caps.TextureCaps & plat::D3DPTEXTURECAPS_POW2) ReportLineF(report, "%s", "D3DPTEXTURECAPS_POW2");
+      if (caps.TextureCaps & plat::D3DPTEXTURECAPS_SQUAREONLY) {
+        ReportLineF(report, "%s", "D3DPTEXTURECAPS_SQUAREONLY");
+      }
+      if (caps.Caps2 & plat::D3DCAPS2_DYNAMICTEXTURES) ReportLineF(report, "%s", "D3DCAPS2_DYNAMICTEXTURES");
+    }
+    if (!withFormatMatrix) continue;
+    for (const Usage& u : kUsages) {
+      // The adapter and format in use, whatever adapter the block is about.
+      plat::HResult surface = lpD3D->CheckDeviceFormat(lpDTCon->adapter, lpDTCon->deviceType, display,
+                                                       u.usage, plat::D3DRTYPE_SURFACE, display);
+      plat::HResult texture = lpD3D->CheckDeviceFormat(lpDTCon->adapter, lpDTCon->deviceType, display,
+                                                       u.usage, plat::D3DRTYPE_TEXTURE, display);
+      ReportLineF(report, "%s-SU%s%s-TE%s", u.name, mark(surface), u.name, mark(texture));
+    }
+  }
+  return 1;
 }

@@ -1,7 +1,6 @@
 #include "editor/edit_scene.hpp"
 
-#include "app/app_globals.hpp"
-#include "app/logs.hpp"
+#include "app/scene_enter.hpp"
 
 EditScene::EditScene() = default;
 EditScene::~EditScene() = default;
@@ -9,12 +8,5 @@ EditScene::~EditScene() = default;
 void EditScene::Enter() {}
 
 void EditScene::Update() {
-  if (Mode == -1) {
-    try {
-      Enter();
-    } catch (const char* text) {
-      FatalLogF(MainWindowLive, "%s", text);
-    }
-    Mode = 0;
-  }
+  RunEnterStep(&Mode, [this] { Enter(); });
 }

@@ -1,7 +1,6 @@
 #include "game/play_scene.hpp"
 
-#include "app/app_globals.hpp"
-#include "app/logs.hpp"
+#include "app/scene_enter.hpp"
 
 PlayScene::PlayScene() = default;
 PlayScene::~PlayScene() = default;
@@ -9,12 +8,5 @@ PlayScene::~PlayScene() = default;
 void PlayScene::Enter() {}
 
 void PlayScene::Update() {
-  if (Mode == -1) {
-    try {
-      Enter();
-    } catch (const char* text) {
-      FatalLogF(MainWindowLive, "%s", text);
-    }
-    Mode = 0;
-  }
+  RunEnterStep(&Mode, [this] { Enter(); });
 }

@@ -1,7 +1,6 @@
 #include "game/select_menu_scene.hpp"
 
-#include "app/app_globals.hpp"
-#include "app/logs.hpp"
+#include "app/scene_enter.hpp"
 
 SelectMenuScene::SelectMenuScene() = default;
 SelectMenuScene::~SelectMenuScene() = default;
@@ -9,12 +8,5 @@ SelectMenuScene::~SelectMenuScene() = default;
 void SelectMenuScene::Enter() {}
 
 void SelectMenuScene::Update() {
-  if (Mode == -1) {
-    try {
-      Enter();
-    } catch (const char* text) {
-      FatalLogF(MainWindowLive, "%s", text);
-    }
-    Mode = 0;
-  }
+  RunEnterStep(&Mode, [this] { Enter(); });
 }

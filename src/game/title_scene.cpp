@@ -1,7 +1,6 @@
 #include "game/title_scene.hpp"
 
-#include "app/app_globals.hpp"
-#include "app/logs.hpp"
+#include "app/scene_enter.hpp"
 
 TitleScene::TitleScene() = default;
 TitleScene::~TitleScene() = default;
@@ -9,12 +8,5 @@ TitleScene::~TitleScene() = default;
 void TitleScene::Enter() {}
 
 void TitleScene::Update() {
-  if (Mode == -1) {
-    try {
-      Enter();
-    } catch (const char* text) {
-      FatalLogF(MainWindowLive, "%s", text);
-    }
-    Mode = 0;
-  }
+  RunEnterStep(&Mode, [this] { Enter(); });
 }

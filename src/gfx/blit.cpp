@@ -8,6 +8,7 @@
 #include "app/logs.hpp"
 #include "gfx/display_setup.hpp"
 #include "gfx/palette.hpp"
+#include "gfx/sprite_batch.hpp"
 #include "gfx/surface.hpp"
 
 namespace {
@@ -23,14 +24,6 @@ std::uint32_t Read32(const std::uint8_t* p) {
   return v;
 }
 void Write32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
-
-std::uint32_t TransmitFor(SD* dst) {
-  return dst == &BackBuffer ? lpDTCon->backBufferTransmit : lpDTCon->textureTransmit;
-}
-
-void BindCurrentTarget() {
-  if (lpDTCon && lpDTCon->currentTarget) SetRenderTargetSurface(lpDTCon->currentTarget);
-}
 
 void ClearRect(SD* dst, int x, int y, int w, int h, std::uint32_t color) {
   plat::Rect r{x, y, x + w, y + h};
@@ -85,6 +78,7 @@ void CpuFill(SD* dst, int x, int y, int w, int h, std::uint32_t argb) {
 
 void CpuBlit(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, int sw, int sh,
              int transparent) {
+  if (w <= 0 || h <= 0 || sw == 0 || sh == 0) return;
   SurfaceLock dlock;
   if (!dlock.Lock(dst)) return;
   SurfaceLock slock;
@@ -201,13 +195,14 @@ void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) 
   DT* dt = dst->lpDT;
   if (!dt || !dt->lpSurface) return;
   if (dt->renderTarget) {
-    if (dt->colorKey && (DDBitsPerPixel == 16 || DDBitsPerPixel == 32) && color == TransmitFor(dst)) {
+    if (dt->colorKey && (DDBitsPerPixel == 16 || DDBitsPerPixel == 32) && color == TransmitColorFor(dst)) {
       // Transparent texels are written by clearing; a blended quad would leave them.
       if (!BeginSceneOnce() || !SetRenderTargetSurface(dst)) return;
       ClearRect(dst, x, y, w, h, color);
-      BindCurrentTarget();
+      RestoreCurrentRenderTarget();
       return;
     }
+    if (QueueFill(dst, x, y, w, h, color)) return;
     if (!WriteQuad(dt->vertexBuffer, static_cast<float>(x), static_cast<float>(y),
                    static_cast<float>(w), static_cast<float>(h), color, 0, 0, 0, 0)) {
       return;
@@ -221,7 +216,7 @@ void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) 
     lpDevice->SetStreamSource(0, dt->vertexBuffer, 0, sizeof(QuadVertex));
     lpDevice->SetFVF(kQuadFvf);
     lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
-    BindCurrentTarget();
+    RestoreCurrentRenderTarget();
     return;
   }
   CpuFill(dst, x, y, w, h, color);
@@ -388,6 +383,7 @@ void DDBltStretch(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, 
     return;
   }
   if (!ClipBlitRects(dst, &x, &y, &w, &h, src, &sx, &sy, &sw, &sh)) return;
+  if (QueueSprite(dst, src, x, y, w, h, sx, sy, sw, sh, transparent)) return;
   if (!sdt->texture) return;
   float tw = static_cast<float>(src->textureWidth), th = static_cast<float>(src->textureHeight);
   if (!WriteQuad(sdt->vertexBuffer, static_cast<float>(x), static_cast<float>(y),
@@ -396,7 +392,7 @@ void DDBltStretch(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, 
     return;
   }
   if (!BeginSceneOnce() || !SetRenderTargetSurface(dst)) return;
-  if (transparent == 0 && sdt->colorKey) ClearRect(dst, x, y, w, h, TransmitFor(dst));
+  if (transparent == 0 && sdt->colorKey) ClearRect(dst, x, y, w, h, TransmitColorFor(dst));
   lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, lpDTCon->colorOp);
   lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG1, plat::D3DTA_TEXTURE);
   lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_DIFFUSE);
@@ -407,10 +403,20 @@ void DDBltStretch(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, 
   lpDevice->SetStreamSource(0, sdt->vertexBuffer, 0, sizeof(QuadVertex));
   lpDevice->SetFVF(kQuadFvf);
   lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
-  BindCurrentTarget();
+  RestoreCurrentRenderTarget();
 }
 
 // ---- scene and render target
+
+std::uint32_t TransmitColorFor(SD* dst) {
+  if (!lpDTCon) return 0;
+  return dst == &BackBuffer ? lpDTCon->backBufferTransmit : lpDTCon->textureTransmit;
+}
+
+bool RestoreCurrentRenderTarget() {
+  if (!lpDTCon || !lpDTCon->currentTarget) return true;
+  return SetRenderTargetSurface(lpDTCon->currentTarget);
+}
 
 bool BeginSceneOnce() {
   if (!lpDevice || !lpDTCon) return false;

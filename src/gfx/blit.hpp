@@ -18,6 +18,11 @@ bool BeginSceneOnce();
 void EndSceneIfBegun();
 bool SetRenderTargetSurface(SD* sd);
 bool IsFullScreenBackBuffer(SD* sd);
+// The device back to the surface drawing returns to after every operation.
+bool RestoreCurrentRenderTarget();
+// The transmit colour of a destination's kind: the back buffer's, or the
+// textures' transparent black.
+std::uint32_t TransmitColorFor(SD* dst);
 
 // Writes a quad (top-left, bottom-left, top-right, bottom-right at pixel - 0.5)
 // into a surface's own four-vertex buffer; false when the buffer cannot be locked.

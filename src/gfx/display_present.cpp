@@ -156,3 +156,8 @@ bool DDRestore() {
   if (DDBitsPerPixel == 8 && DDPalette) DDPalette->SetEntries(0, 0, 256, ScreenPalette);
   return true;
 }
+
+void AttachDisplayPalette() {
+  if (lpDTCon || !DDPalette || !PrimarySurface.lpDDS || !PrimarySurface.lpDDS->surface) return;
+  PrimarySurface.lpDDS->surface->SetPalette(DDPalette);
+}

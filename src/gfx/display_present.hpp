@@ -11,3 +11,6 @@ int DDSetDialogMode(int on);
 int DDMesBox(const char* text, const char* caption, unsigned type);
 int DDRestoreSurface();
 bool DDRestore();
+// Attaches the DirectDraw palette to the primary surface again (the window
+// procedure does when the palette may have changed hands).
+void AttachDisplayPalette();

@@ -51,7 +51,8 @@ struct SD {
   int contentLost = 0;
 
   SD() = default;
-  // A record that goes away leaves no pointer to itself in the registries.
+  // A record that goes away releases what it holds and leaves no pointer to
+  // itself in the registries.
   ~SD();
   SD(const SD&) = delete;
   SD& operator=(const SD&) = delete;

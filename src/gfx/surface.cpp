@@ -105,8 +105,9 @@ bool CreateDirectDrawSurface(SD* sd, int w, int h, int key, int ddMem) {
 // ---- the record
 
 SD::~SD() {
-  Forget(SurfaceList, this);
-  Forget(LiveSurfaceRecords, this);
+  // A record that goes away while it holds objects gives them back, so no
+  // registry points at it and no object outlives it.
+  ReleaseSurfaceObjects(this);
 }
 
 void SD::AllocSurfaceRecord() {

@@ -360,6 +360,8 @@ HResult Direct3DDevice::Reset(D3DPresentParameters* params) {
 HResult Direct3DDevice::Present(const Rect*, const Rect*, Handle, const void*) {
   if (state_ != State::Working) return D3DERR_DEVICELOST;
   if (!backBuffer_) return D3DERR_INVALIDCALL;
+  // The default interval waits for the monitor, as vertical sync does.
+  if (params_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) WaitForNextVerticalBlank();
   frame_.assign(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, 0);
   int w = std::min(backBuffer_->Width(), kFrameWidth);
   int h = std::min(backBuffer_->Height(), kFrameHeight);

@@ -259,9 +259,11 @@ DDResult DirectDrawSurface::BltFast(int x, int y, DirectDrawSurface* src, const 
   return Blt(&d, src, &s, blt, nullptr);
 }
 
-DDResult DirectDrawSurface::Flip(DirectDrawSurface*, std::uint32_t) {
+DDResult DirectDrawSurface::Flip(DirectDrawSurface*, std::uint32_t flags) {
   if (!IsPrimary() || chain_.empty()) return DDERR_NOTFLIPPABLE;
   if (lost_) return DDERR_SURFACELOST;
+  // A flip happens at the monitor's vertical blank.
+  if (flags & DDFLIP_WAIT) WaitForNextVerticalBlank();
   // The buffers move round the chain: the first back buffer is shown.
   std::vector<std::uint8_t> front = std::move(pixels_);
   pixels_ = std::move(chain_[0]->pixels_);
@@ -504,7 +506,10 @@ DDResult DirectDraw::GetMonitorFrequency(std::uint32_t* hz) {
   return DD_OK;
 }
 
-DDResult DirectDraw::WaitForVerticalBlank(std::uint32_t) { return DD_OK; }
+DDResult DirectDraw::WaitForVerticalBlank(std::uint32_t) {
+  WaitForNextVerticalBlank();
+  return DD_OK;
+}
 
 void DirectDraw::LoseSurfaces() {
   for (DirectDrawSurface* s : surfaces_) {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/clock.hpp"
+
 namespace plat {
 namespace {
 std::atomic<int> g_live{0};
@@ -24,6 +26,17 @@ int LiveDisplayObjects() { return g_live.load(); }
 DisplayFaults& GetDisplayFaults() {
   static DisplayFaults faults;
   return faults;
+}
+
+void WaitForNextVerticalBlank() {
+  std::uint64_t hz = GetDisplayFaults().monitorHz;
+  if (hz == 0) return;
+  // Blank k falls at floor(k x 1000 / hz) ms; the next one is strictly later.
+  std::uint64_t now = TimeMs();
+  std::uint64_t k = now * hz / 1000;
+  while (k * 1000 / hz <= now) ++k;
+  std::uint64_t next = k * 1000 / hz;
+  while (TimeMs() < next) SleepMs(1);
 }
 
 bool TakeFault(int& counter) {

@@ -92,6 +92,10 @@ struct DisplayFaults {
 };
 
 DisplayFaults& GetDisplayFaults();
+
+// Sleeps until the next vertical blank of the emulated monitor (the
+// frequency of the faults' monitorHz, counted from the clock's zero).
+void WaitForNextVerticalBlank();
 // True, and one less to go, when a counter says this call fails.
 bool TakeFault(int& counter);
 

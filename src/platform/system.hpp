@@ -2,6 +2,7 @@
 // Process-level services: the single-instance lock, memory, disk, processor
 // and operating-system facts for the start-up report.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,5 +59,32 @@ class SystemBackend {
 
 void SetSystemBackend(std::unique_ptr<SystemBackend> backend);
 SystemBackend& GetSystemBackend();
+
+// A worker thread that runs one procedure and ends, held through its handle.
+// It starts running at once. Destroying the object closes the handle: a
+// thread that has ended is joined, one still running goes on by itself.
+class Thread {
+ public:
+  virtual ~Thread() = default;
+  virtual std::uint32_t Id() const = 0;
+  // Threads here never start suspended; false only through ThreadFaults.
+  virtual bool Resume() = 0;
+  // Waits at most timeoutMs (0 polls) for the procedure to return; true once
+  // it has. Everything the thread wrote before it returned is visible to the
+  // caller after a true result.
+  virtual bool Wait(std::uint32_t timeoutMs) = 0;
+  virtual std::uint32_t ExitCode() const = 0;
+};
+using ThreadProc = std::function<std::uint32_t()>;
+// Null when the thread cannot be made.
+std::unique_ptr<Thread> CreateThread(ThreadProc proc);
+
+// Fault injection for tests: the next `failCreates` CreateThread calls and
+// the next `failResumes` Resume calls fail.
+struct ThreadFaults {
+  int failCreates = 0;
+  int failResumes = 0;
+};
+ThreadFaults& GetThreadFaults();
 
 }  // namespace plat

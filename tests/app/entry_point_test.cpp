@@ -121,7 +121,9 @@ TEST_F(EntryPointTest, FailedStartsExitNonZero) {
 
 TEST_F(EntryPointTest, ShutdownRunsOnce) {
   WriteFile("System.ini", Ini(0, 1, 32));
-  ASSERT_TRUE(InitApplication(1, plat::SW_SHOWNORMAL));
+  ASSERT_TRUE(plat::RegisterWindowClass("Morvala", MainWndProc));
+  MainWindow = MainWindowLive = plat::CreateMainWindow("Morvala", "Game", 0, 0, 646, 506);
+  ASSERT_TRUE(InitApplication(MainWindow, plat::SW_SHOWNORMAL));
   plat::BeginTimerPeriod(1);  // somebody else's request stays
   ShutdownApplication(1);
   ShutdownApplication(1);
@@ -205,7 +207,7 @@ TEST_F(EntryPointTest, MissingSystemIniIsReportedAndGivesTheDefaults) {
   EXPECT_EQ(SystemSettings.ShowFPS, 1);
   ASSERT_EQ(plat::fake::Dialogs().boxes.size(), 1u);
   EXPECT_EQ(plat::fake::Dialogs().boxes[0].text, "System.ini の読み込みに失敗しました！");
-  EXPECT_EQ(ReadFile("Report.txt"), "System.ini の読み込みに失敗しました！\n");
+  EXPECT_EQ(FirstLine(ReadFile("Report.txt")), "System.ini の読み込みに失敗しました！");
 }
 
 TEST_F(EntryPointTest, WindowProcedureMessages) {

@@ -77,7 +77,8 @@ TEST_F(MusicTest, AFailedOpenLeavesNoCurrentMusicAndTheNextRequestTriesAgain) {
 }
 
 TEST_F(MusicTest, WithMusicOffNoCommandIsEverSent) {
-  MusicOn = 0;
+  // Music is switched off by the construction settings (MusicOn, the first field).
+  kztest::WriteFile("user_data/Construction.cnstkx", std::string("443\0", 4) + std::string(100, '\0'));
   ASSERT_TRUE(kztest::StartApplication());
   EXPECT_EQ(TheMidiPlayer.Enabled, 0);
   EXPECT_TRUE(Title());

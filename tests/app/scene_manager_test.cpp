@@ -1,5 +1,7 @@
 #include "app/scene_manager.hpp"
 
+#include "app/scene_enter.hpp"
+
 #include <gtest/gtest.h>
 
 #include "editor/edit_scene.hpp"
@@ -92,6 +94,19 @@ TEST_F(SceneManagerTest, PlaySceneGetsTheMeasuredFrameRate) {
   SceneManager::RunFrame();
   ASSERT_NE(TheSceneManager.play, nullptr);
   EXPECT_EQ(TheSceneManager.play->MeasuredFps, 30);
+}
+
+TEST_F(SceneManagerTest, ThrownEnterStepClosesTheProgramAndMovesOn) {
+  int mode = -1;
+  int entered = 0;
+  RunEnterStep(&mode, [&] {
+    ++entered;
+    throw "DDCreateSurfaceFromBitmapList Error";
+  });
+  EXPECT_EQ(mode, 0);
+  EXPECT_TRUE(NextMessageIsClose());
+  RunEnterStep(&mode, [&] { ++entered; });
+  EXPECT_EQ(entered, 1) << "the step runs only while the mode is -1";
 }
 
 }  // namespace

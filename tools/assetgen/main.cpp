@@ -16,6 +16,15 @@ int main(int argc, char** argv) {
       assetgen::WriteSettings,
       assetgen::WriteSounds,
       assetgen::WriteMusic,
+      assetgen::WritePalette,
+      assetgen::WriteFontSheets,
+      assetgen::WriteBitmapFonts,
+      assetgen::WriteBlockSheet,
+      assetgen::WriteCharacterSheets,
+      assetgen::WriteItemSheet,
+      assetgen::WriteShotSheet,
+      assetgen::WriteAccessorySheet,
+      assetgen::WriteScreenPictures,
   };
   for (Writer w : writers) {
     if (!w(root)) return 1;

@@ -9,6 +9,16 @@ bool WriteFolders(const std::filesystem::path& root);
 bool WriteSettings(const std::filesystem::path& root);
 bool WriteSounds(const std::filesystem::path& root);
 bool WriteMusic(const std::filesystem::path& root);
+bool WritePalette(const std::filesystem::path& root);
+bool WriteFontSheets(const std::filesystem::path& root);
+// The bitmap-font and frame-rate sheets from IPA Gothic, over the first versions.
+bool WriteBitmapFonts(const std::filesystem::path& root);
+bool WriteBlockSheet(const std::filesystem::path& root);
+bool WriteCharacterSheets(const std::filesystem::path& root);
+bool WriteItemSheet(const std::filesystem::path& root);
+bool WriteShotSheet(const std::filesystem::path& root);
+bool WriteAccessorySheet(const std::filesystem::path& root);
+bool WriteScreenPictures(const std::filesystem::path& root);
 
 // Shared helpers.
 bool WriteBytes(const std::filesystem::path& path, const void* data, std::size_t size);

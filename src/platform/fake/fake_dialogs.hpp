@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dialogs.hpp"
+#include "platform/file_chooser.hpp"
 
 namespace plat::fake {
 
@@ -60,21 +61,74 @@ struct DialogRecord {
   bool answered = false;  // false: the script ran out before EndDialog (result -1)
 };
 
-class FakeDialogs : public DialogBackend {
+// File choosers: each runs a scripted list of user actions and is recorded.
+// Entries are named as the chooser lists them (CP932).
+enum class FileAct {
+  Name,       // the user types `text` into the name field
+  Select,     // the user clicks the entry named `text`
+  Open,       // the user double-clicks the entry named `text`
+  Up,         // the user goes to the parent folder
+  Filter,     // the user picks filter `index`
+  Accept,     // the user presses the open or save button
+  Cancel,     // the user cancels
+  Overwrite,  // the user answers the overwrite question (`yes`)
+  Close,      // the user closes the program's window
+};
+
+struct FileAction {
+  FileAct act = FileAct::Accept;
+  std::string text;
+  std::size_t index = 0;
+  bool yes = false;
+};
+
+FileAction TypeFileName(std::string cp932);
+FileAction SelectFile(std::string name);
+FileAction OpenItem(std::string name);
+FileAction FolderUp();
+FileAction PickFilter(std::size_t index);
+FileAction AcceptFile();
+FileAction CancelFile();
+FileAction AnswerOverwrite(bool yes);
+FileAction CloseDuringChooser();
+
+using FileScript = std::vector<FileAction>;
+
+struct FileChooserRecord {
+  bool save = false;
+  std::string title;   // CP932
+  std::string folder;  // the folder it opened in, program form
+  std::string name;    // the name field when it opened
+  std::vector<std::string> entries;  // as first listed; folders end in "\\"
+  std::vector<FileFilter> filters;
+  // Seen while the script ran.
+  std::vector<std::string> notices;
+  std::vector<std::string> questions;
+  std::vector<std::string> folders;  // every folder entered after the first
+  // At the end.
+  bool chosen = false;
+  std::string result;
+  bool answered = false;  // false: the script ran out (the chooser was cancelled)
+};
+
+class FakeDialogs : public DialogBackend, public FileChooserBackend {
  public:
   int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption,
                      unsigned type) override;
   void RunDialog(DialogEngine& engine) override;
   void SetCursor(Point p) override { cursor = p; }
   Point Cursor() override { return cursor; }
+  void RunFileChooser(FileChooser& chooser) override;
 
   // Set by tests.
   std::deque<int> boxAnswers;  // empty: IDOK
   std::deque<DialogScript> scripts;  // one per dialog, in the order they open
+  std::deque<FileScript> fileScripts;  // one per file chooser
 
   // Observed.
   std::vector<BoxRecord> boxes;
   std::vector<DialogRecord> dialogs;  // in the order they opened
+  std::vector<FileChooserRecord> fileChoosers;
   Point cursor{};
 };
 

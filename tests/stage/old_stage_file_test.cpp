@@ -1,0 +1,355 @@
+// The older stage format and its conversion.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fakes.hpp"
+#include "platform/files.hpp"
+#include "stage/old_stage_file.hpp"
+#include "stage/settings_files.hpp"
+#include "stage_file_support.hpp"
+#include "stage_fixture.hpp"
+
+namespace {
+
+using kztest::Bytes;
+using kztest::GridCell;
+
+// Builds older-format files byte by byte, as that format lays them out.
+class OldFileBuilder {
+ public:
+  struct Page {
+    int index;
+    std::int8_t type;
+    std::int8_t impact;  // old byte 10 (current byte 13)
+  };
+  struct Character {
+    int x, y;
+    std::int8_t graphic;
+    std::int8_t group;
+    std::vector<Page> pages;
+  };
+  struct Item {
+    int x, y;
+    std::int8_t graphic;
+    std::string text;  // empty: no text
+    std::int8_t pause;
+    std::int8_t sound;
+  };
+
+  int width = 16;
+  std::int32_t frameRate = 0;
+  std::int32_t timeLimit = 300;
+  std::int32_t background = 4;
+  std::vector<Character> characters;
+  std::vector<Item> items;
+  std::vector<std::pair<int, std::int8_t>> exemptBlocks;  // cell index, exempt value
+  std::vector<std::uint32_t> log;
+  bool withLog = false;
+  std::int8_t paletteCharacterGraphic5 = 1;  // palette entry 5's old character graphic
+
+  Bytes Build() const {
+    Bytes b;
+    Put(b, "050", 4);
+    std::string names(3 * 2080, '\0');
+    std::memcpy(names.data() + 2 * 32, "OLDNAME", 7);
+    Put(b, names.data(), names.size());
+    for (int i = 0; i < 65; ++i) Block(b, static_cast<std::int8_t>(i), 0);
+    for (int i = 0; i < 65; ++i) {
+      CharacterHead(b, i == 5 ? paletteCharacterGraphic5 : static_cast<std::int8_t>(i == 0 ? 0 : 2), 0);
+      U32(b, 0);
+    }
+    for (int i = 0; i < 65; ++i) ItemForm(b, Item{0, 0, static_cast<std::int8_t>(i), "", 0, 0});
+    // header
+    Bytes h(304, 0);
+    Set32(h, 0, background);
+    Set32(h, 4, width * 32);
+    Set32(h, 8, width);
+    Set32(h, 12, 4);
+    Set32(h, 16, timeLimit);
+    Set32(h, 20, 0x00F0u);
+    Set32(h, 24, 5);
+    std::memcpy(h.data() + 28, "midi\\old.mid", 12);
+    Set32(h, 288, static_cast<std::uint32_t>(frameRate));
+    b.insert(b.end(), h.begin(), h.end());
+    for (int i = 0; i < width * 21; ++i) {
+      std::int8_t exempt = 1;
+      for (auto& e : exemptBlocks) {
+        if (e.first == i) exempt = e.second;
+      }
+      Block(b, i % width == 0 ? 1 : 0, exempt);
+    }
+    U32(b, static_cast<std::uint32_t>(characters.size()));
+    for (const Character& c : characters) {
+      U16(b, c.x);
+      U16(b, c.y);
+      CharacterHead(b, c.graphic, c.group);
+      U32(b, static_cast<std::uint32_t>(c.pages.size()));
+      for (const Page& p : c.pages) {
+        U32(b, static_cast<std::uint32_t>(p.index));
+        Bytes page(24, 0);
+        page[0] = static_cast<std::uint8_t>(p.type);
+        page[1] = 0xFF;
+        page[3] = 12;                                  // timing, bytes 0..6 stay
+        page[10] = static_cast<std::uint8_t>(p.impact);  // old 10 is the current 13
+        page[9] = 7;                                   // old 9 is damage, current 12
+        b.insert(b.end(), page.begin(), page.end());
+      }
+    }
+    U32(b, static_cast<std::uint32_t>(items.size()));
+    for (const Item& it : items) {
+      U16(b, it.x);
+      U16(b, it.y);
+      ItemForm(b, it);
+    }
+    if (withLog) {
+      U32(b, static_cast<std::uint32_t>(log.size()));
+      for (std::uint32_t w : log) U32(b, w);
+    }
+    return b;
+  }
+
+ private:
+  static void Put(Bytes& b, const void* p, std::size_t n) {
+    const auto* c = static_cast<const std::uint8_t*>(p);
+    b.insert(b.end(), c, c + n);
+  }
+  static void U32(Bytes& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  static void U16(Bytes& b, int v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  static void Set32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  static void Block(Bytes& b, std::int8_t graphic, std::int8_t exempt) {
+    Bytes block(16, 0);
+    block[0] = static_cast<std::uint8_t>(graphic);
+    block[2] = graphic ? 2 : 0;
+    block[3] = static_cast<std::uint8_t>(exempt);
+    block[12] = 0x99;  // unused in both formats; not carried over
+    b.insert(b.end(), block.begin(), block.end());
+  }
+  static void CharacterHead(Bytes& b, std::int8_t graphic, std::int8_t group) {
+    Bytes head(21, 0);
+    head[1] = static_cast<std::uint8_t>(graphic);
+    head[4] = static_cast<std::uint8_t>(group);
+    head[9] = 20;  // hit points
+    b.insert(b.end(), head.begin(), head.end());
+  }
+  static void ItemForm(Bytes& b, const Item& it) {
+    Bytes head(26, 0);
+    head[0] = static_cast<std::uint8_t>(it.graphic);
+    head[5] = 3;  // score
+    head[24] = static_cast<std::uint8_t>(it.pause);
+    head[25] = static_cast<std::uint8_t>(it.sound);
+    const std::uint32_t length = it.text.empty() ? 0 : static_cast<std::uint32_t>(it.text.size() + 1);
+    Set32(head, 16, 999);  // replaced by the length that follows
+    b.insert(b.end(), head.begin(), head.end());
+    U32(b, length);
+    if (length) Put(b, it.text.c_str(), length);
+    U32(b, 0);
+  }
+};
+
+class OldStageFileTest : public kztest::StageTest {
+ protected:
+  OldFileBuilder builder_;
+
+  int Load(const Bytes& file, const char* name = "old.stgk_100", InputLog* log = nullptr, int flag = 0) {
+    kztest::WriteBytes(name, file);
+    return kztest::LoadGlobals(name, log, flag);
+  }
+};
+
+TEST_F(OldStageFileTest, A16WideOldStageBecomes32By21WithTheOldScrollLimits) {
+  builder_.characters = {{1, 19, 1, 0, {}}, {15, 10, 7, 3, {}}};
+  ASSERT_EQ(Load(builder_.Build()), 1);
+  EXPECT_EQ(StageHeader.Width, 32);
+  EXPECT_EQ(StageHeader.WidthPx, 1024);
+  EXPECT_EQ(StageHeader.WidthShift, 5);
+  EXPECT_EQ(StageHeader.Height, 21);
+  EXPECT_EQ(StageHeader.HeightPx, 672);
+  ASSERT_EQ(StageGrid.size(), 32u * 21u);
+  EXPECT_EQ(StageHeader.ScrollMinX, 0);
+  EXPECT_EQ(StageHeader.ScrollMaxX, 12);
+  EXPECT_EQ(StageHeader.ScrollMinY, 3);
+  EXPECT_EQ(StageHeader.ScrollMaxY, 3);
+  EXPECT_EQ(StageHeader.StageFrameRate, 60);  // 0 in the file
+  EXPECT_EQ(StageHeader.TimeLimit, 300);
+  EXPECT_EQ(StageHeader.Background, 4);
+  EXPECT_EQ(StageHeader.InitialSwitches, 0xF0u);
+  EXPECT_EQ(StageHeader.AutoScrollX, 5);
+  EXPECT_STREQ(StageHeader.BgmPath, "midi\\old.mid");
+  // What the old header lacks keeps the new stage's values.
+  EXPECT_EQ(StageHeader.AutoScrollY, 0);
+  EXPECT_DOUBLE_EQ(StageHeader.Gravity, 0.4);
+  EXPECT_EQ(StageHeader.HitCheckLevel, 10);
+  EXPECT_EQ(StageHeader.Substeps, 10);
+  EXPECT_TRUE(UndoGrid.empty());
+
+  // The right half is empty; the old cells keep their places.
+  for (int y = 0; y < 21; ++y) {
+    EXPECT_EQ(GridCell(0, y).Block.Graphic, 1);
+    for (int x = 16; x < 32; ++x) ASSERT_TRUE(GridCell(x, y) == StageCell{}) << x << "," << y;
+  }
+  EXPECT_EQ(GridCell(1, 19).Character.Kind, CharacterPlayer);
+  EXPECT_EQ(GridCell(15, 10).Character.Kind, CharacterOther);
+  EXPECT_EQ(GridCell(15, 10).Character.Faction, 1);
+  EXPECT_EQ(GridCell(15, 10).Character.HitPoints, 20);
+  // Fields the old format lacks take their defaults.
+  EXPECT_EQ(GridCell(15, 10).Character.Friction, 3);
+  EXPECT_EQ(GridCell(3, 4).Block.Unused12[0], 0);
+}
+
+TEST_F(OldStageFileTest, PageTypesImpactsFactionsAndGroupsAreConverted) {
+  builder_.characters = {
+      {2, 2, 7, 3, {{0, 6, 1}, {1, 4, 15}, {2, 3, 15}, {3, 11, 2}, {4, 2, 15}}},
+      {3, 2, 7, 0, {}},
+      {4, 2, 7, 20, {}},
+      {5, 2, 7, 21, {}},
+      {6, 2, 7, 32, {}},
+      {7, 2, 7, -2, {}},
+  };
+  builder_.exemptBlocks = {{16 * 5 + 3, 0}, {16 * 5 + 4, 2}, {16 * 5 + 5, 1}, {16 * 5 + 6, 5}};
+  ASSERT_EQ(Load(builder_.Build()), 1);
+  const CharacterData& c = GridCell(2, 2).Character;
+  EXPECT_EQ(c.Pages[0].Type, 8);   // old 6: warp
+  EXPECT_EQ(c.Pages[1].Type, 5);   // old 4: move A
+  EXPECT_EQ(c.Pages[1].Impact, 15);  // a move A keeps its impact
+  EXPECT_EQ(c.Pages[2].Type, 3);
+  EXPECT_EQ(c.Pages[2].Impact, 10);  // others are limited to 10
+  EXPECT_EQ(c.Pages[3].Type, 13);  // old 11
+  EXPECT_EQ(c.Pages[4].Type, 2);
+  EXPECT_EQ(c.Pages[4].Impact, 10);
+  EXPECT_EQ(c.Pages[0].Timing, 12);  // bytes 0..6 in place
+  EXPECT_EQ(c.Pages[0].Damage, 7);   // old 9 is the current 12
+  for (const ActionPage& p : c.Pages) EXPECT_EQ(p.Faction, -1);
+
+  EXPECT_EQ(c.Group, 13);  // 3 * 3 + 4: "3-XｶﾞﾒﾝﾅｲA"
+  EXPECT_EQ(GridCell(3, 2).Character.Group, 1);
+  EXPECT_EQ(GridCell(4, 2).Character.Group, 64);
+  EXPECT_EQ(GridCell(5, 2).Character.Group, 1);
+  EXPECT_EQ(GridCell(6, 2).Character.Group, 126);
+  EXPECT_EQ(GridCell(7, 2).Character.Group, -2);  // 3 * -2 + 4
+
+  EXPECT_EQ(GridCell(3, 5).Block.ExemptFaction, -1);
+  EXPECT_EQ(GridCell(4, 5).Block.ExemptFaction, 0);
+  EXPECT_EQ(GridCell(5, 5).Block.ExemptFaction, 1);
+  EXPECT_EQ(GridCell(6, 5).Block.ExemptFaction, 5);
+}
+
+TEST_F(OldStageFileTest, ItemsKeepTextPauseAndSound) {
+  builder_.items = {{4, 6, 9, "古いメッセージ", 1, 12}, {5, 6, 9, "", 0, 0}};
+  ASSERT_EQ(Load(builder_.Build()), 1);
+  const ItemData& it = GridCell(4, 6).Item;
+  EXPECT_STREQ(it.Text.Get(), "古いメッセージ");
+  EXPECT_EQ(it.TextLength, static_cast<int>(std::strlen("古いメッセージ") + 1));
+  EXPECT_EQ(it.Pause, 1);
+  EXPECT_EQ(it.Sound, 12);
+  EXPECT_EQ(it.Score, 3);
+  EXPECT_EQ(it.Damage, -127);  // a default of what the old format lacks
+  EXPECT_FALSE(GridCell(5, 6).Item.Text);
+  EXPECT_EQ(GridCell(5, 6).Item.TextLength, 0);
+}
+
+TEST_F(OldStageFileTest, NamesComeFromTheDefaultPaletteAndItsEntriesKeepTheOldValues) {
+  // With the default palette file present its names are used, never the old file's.
+  kztest::MakeFreshStage();
+  std::strcpy(PaletteNames.CharacterNames[2], "既定");
+  ASSERT_TRUE(plat::MakeDirectory("user_data"));
+  ASSERT_TRUE(plat::MakeDirectory("user_data\\pltk"));
+  ASSERT_TRUE(kztest::SavePaletteGlobals(kDefaultPalettePath));
+  ResetStageGlobals();
+
+  ASSERT_EQ(Load(builder_.Build()), 1);
+  EXPECT_STREQ(PaletteNames.CharacterNames[2], "既定");
+  EXPECT_STREQ(PaletteNames.BlockNames[2], "");
+  // An old entry whose character graphic is 1 becomes a player template.
+  EXPECT_EQ(PaletteCells[5].Character.Graphic, 1);
+  EXPECT_EQ(PaletteCells[5].Character.Kind, CharacterPlayer);
+  EXPECT_EQ(PaletteCells[6].Character.Kind, CharacterOther);
+  EXPECT_EQ(PaletteCells[6].Character.Faction, 1);
+  EXPECT_EQ(PaletteCells[6].Character.HitPoints, 20);
+  EXPECT_EQ(PaletteCells.size(), 65u);
+  // The missing configuration was written with the default palette path.
+  EditConfigRec config;
+  ASSERT_EQ(ReadEditConfig(&config, kEditConfigPath), 1);
+  EXPECT_STREQ(config.DefaultPalettePath, kDefaultPalettePath);
+  EXPECT_TRUE(plat::fake::Dialogs().boxes.empty());
+}
+
+TEST_F(OldStageFileTest, WithoutTheDefaultPaletteTheBuiltInOneIsUsedAfterAMessage) {
+  ASSERT_TRUE(plat::MakeDirectory("user_data"));
+  ASSERT_EQ(Load(builder_.Build()), 1);
+  ASSERT_EQ(plat::fake::Dialogs().boxes.size(), 1u);
+  EXPECT_EQ(plat::fake::Dialogs().boxes[0].text,
+            "デフォルトパレット「user_data\\pltk\\default.pltkx」が見つかりませんでした！");
+  EXPECT_STREQ(PaletteNames.BlockNames[2], "");  // the old file's names are not kept
+  EXPECT_EQ(PaletteCells[5].Character.Kind, CharacterPlayer);
+}
+
+TEST_F(OldStageFileTest, AnOldReplayKeepsItsWordsAndAnEditorLoadSizesTheUndoGrid) {
+  builder_.withLog = true;
+  builder_.log = {1, 0x00020001u, 3};
+  InputLog log;
+  ASSERT_EQ(Load(builder_.Build(), "old.rplk_200", &log, 1), 1);
+  EXPECT_EQ(log, builder_.log);
+  EXPECT_EQ(UndoGrid.size(), StageGrid.size());
+}
+
+TEST_F(OldStageFileTest, OtherWidthsArePaddedToAStageWidth) {
+  builder_.width = 40;
+  builder_.characters = {{39, 3, 7, 1, {}}};
+  ASSERT_EQ(Load(builder_.Build()), 1);
+  EXPECT_EQ(StageHeader.Width, 64);
+  EXPECT_EQ(StageHeader.ScrollMaxX, 44);
+  EXPECT_EQ(GridCell(39, 3).Character.Graphic, 7);
+}
+
+TEST_F(OldStageFileTest, DamagedOldFilesFailAndChangeNothing) {
+  builder_.characters = {{1, 1, 7, 1, {{0, 1, 1}}}};
+  builder_.items = {{2, 2, 3, "text", 0, 0}};
+  const Bytes good = builder_.Build();
+  kztest::MakeRichStage();
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  std::vector<Case> cases;
+  for (std::size_t cut : {std::size_t{3}, std::size_t{5000}, good.size() - 1, good.size() - 10}) {
+    Bytes b = good;
+    b.resize(cut);
+    cases.push_back({"truncated", b});
+  }
+  OldFileBuilder wide = builder_;
+  wide.width = 513;
+  cases.push_back({"width 513", wide.Build()});
+  OldFileBuilder none = builder_;
+  none.width = 0;
+  cases.push_back({"width 0", none.Build()});
+  OldFileBuilder outside = builder_;
+  outside.characters = {{16, 1, 7, 1, {}}};
+  cases.push_back({"column 16", outside.Build()});
+  OldFileBuilder row = builder_;
+  row.items = {{1, 21, 3, "", 0, 0}};
+  cases.push_back({"row 21", row.Build()});
+  OldFileBuilder page = builder_;
+  page.characters = {{1, 1, 7, 1, {{12, 1, 1}}}};
+  cases.push_back({"page 12", page.Build()});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = kztest::ModelSnapshot::Take();
+    const std::size_t boxes = plat::fake::Dialogs().boxes.size();
+    EXPECT_EQ(Load(c.bytes), 0);
+    EXPECT_EQ(plat::fake::Dialogs().boxes.size(), boxes + 1);
+    before.ExpectUnchanged();
+  }
+}
+
+}  // namespace
