@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic libfreetype-dev libfontconfig-dev
   libfluidsynth-dev fluid-soundfont-gm
+  clang libclang-rt-14-dev
 )
 
 install_missing() {
@@ -47,6 +48,11 @@ case "$mode" in
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     cd "$top/build-test"
     ctest --output-on-failure -j "$jobs"
+    # The stage and palette readers under libFuzzer for a few seconds: a
+    # project of its own, built with clang.
+    CC=clang CXX=clang++ cmake -S "$top/fuzz" -B "$top/build-fuzz" -G Ninja
+    cmake --build "$top/build-fuzz" -j "$jobs"
+    ctest --test-dir "$top/build-fuzz" --output-on-failure
     ;;
   *)
     echo "usage: $0 [run|test]" >&2

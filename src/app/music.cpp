@@ -6,7 +6,6 @@
 #include "platform/window.hpp"
 
 MidiPlayer TheMidiPlayer;
-int MusicOn = 1;
 
 const MusicRow MusicTable[kMusicCount] = {
     {"midi\\Title.mid", 0},
@@ -116,5 +115,4 @@ void RestartFinishedMusic(plat::Handle window, plat::WParam wParam, plat::LParam
 
 void ResetMusicState() {
   TheMidiPlayer = MidiPlayer{};
-  MusicOn = 1;
 }

@@ -54,9 +54,6 @@ constexpr int kMusicStage = 2;
 
 extern MidiPlayer TheMidiPlayer;
 extern const MusicRow MusicTable[kMusicCount];
-// Whether the start switches music on. It stands in for the construction
-// settings' music flag until those are read; it starts at that flag's default, 1.
-extern int MusicOn;
 
 bool ResizeSound(MidiPlayer* player, int slotCount);
 bool PlayMusic(MidiPlayer* player, int slot, int number, const char* path,

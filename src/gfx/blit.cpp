@@ -382,9 +382,9 @@ void DDBltStretch(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, 
     CpuBlit(dst, x, y, w, h, src, sx, sy, sw, sh, transparent);
     return;
   }
+  if (!sdt->texture) return;
   if (!ClipBlitRects(dst, &x, &y, &w, &h, src, &sx, &sy, &sw, &sh)) return;
   if (QueueSprite(dst, src, x, y, w, h, sx, sy, sw, sh, transparent)) return;
-  if (!sdt->texture) return;
   float tw = static_cast<float>(src->textureWidth), th = static_cast<float>(src->textureHeight);
   if (!WriteQuad(sdt->vertexBuffer, static_cast<float>(x), static_cast<float>(y),
                  static_cast<float>(w), static_cast<float>(h), lpDTCon->vertexColor, sx / tw,

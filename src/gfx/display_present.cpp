@@ -6,6 +6,7 @@
 #include "app/logs.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/display_setup.hpp"
+#include "gfx/font.hpp"
 #include "gfx/palette.hpp"
 #include "gfx/surface.hpp"
 #include "gfx/transmit.hpp"
@@ -86,6 +87,7 @@ int DDRestoreSurface() {
       ReleaseObject(sd->lpDT->lpSurface);
     }
   }
+  NotifyFontsLostDevice();
   if (BackBuffer.lpDT) ReleaseObject(BackBuffer.lpDT->lpSurface);
   DebugLogF("a-");
   // A device that works is reset too: everything above has been let go.
@@ -121,6 +123,7 @@ int DDRestoreSurface() {
     }
     if (!ok) DebugLogF("Err");
   }
+  RestoreFonts();
   if (lpDTCon->currentTarget) SetRenderTargetSurface(lpDTCon->currentTarget);
   if (!DDWindowed) plat::ShowWindow(DDWindow, plat::SW_SHOWNORMAL);
   DebugLogF("Restore Out");
@@ -154,6 +157,7 @@ bool DDRestore() {
     }
   }
   if (DDBitsPerPixel == 8 && DDPalette) DDPalette->SetEntries(0, 0, 256, ScreenPalette);
+  RestoreFonts();
   return true;
 }
 

@@ -152,6 +152,11 @@ bool FastFont::DrawCached(SD* dst, int x, int y, const char* twoBytes, int trans
 
 Font::Font() = default;
 
+Font::~Font() {
+  Release();
+  FontList.erase(std::remove(FontList.begin(), FontList.end(), this), FontList.end());
+}
+
 bool Font::HasIconSheet() const { return HasSurface(iconSheet); }
 
 std::uint32_t Font::GdiDrawColor() const {

@@ -78,7 +78,9 @@ struct TextExtent {
 class Font {
  public:
   Font();
-  ~Font() { Release(); }
+  // Released, and taken off the font list, so that the list never points at
+  // a font that is gone.
+  ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 

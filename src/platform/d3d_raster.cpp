@@ -3,6 +3,7 @@
 // sampling, the stage-0 colour and alpha operations and alpha blending.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/d3d_device.hpp"
 
@@ -106,6 +107,90 @@ void Direct3DDevice::DrawTriangles(D3DPrimitiveType type, const std::vector<D3DT
     }
   };
 
+  // The texture is read only when an operation takes it.
+  auto uses = [](std::uint32_t op, const std::uint32_t args[2]) {
+    bool first = (args[0] & 0xF) == D3DTA_TEXTURE, second = (args[1] & 0xF) == D3DTA_TEXTURE;
+    switch (op) {
+      case D3DTOP_DISABLE: return false;
+      case D3DTOP_SELECTARG1: return first;
+      case D3DTOP_SELECTARG2: return second;
+      default: return first || second;
+    }
+  };
+  const bool sample = tex && colorOp != D3DTOP_DISABLE &&
+                      (uses(colorOp, colorArg) || uses(alphaOp, alphaArg));
+  const bool usualBlend = srcBlend == D3DBLEND_SRCALPHA && dstBlend == D3DBLEND_INVSRCALPHA;
+  // Texel space; the small bias settles centres that land exactly on a texel edge.
+  auto texelX = [&](double u) {
+    return Wrap(static_cast<int>(std::floor(u * tex->Width() + 1e-5)), tex->Width(), addressU);
+  };
+  auto texelY = [&](double w) {
+    return Wrap(static_cast<int>(std::floor(w * tex->Height() + 1e-5)), tex->Height(), addressV);
+  };
+
+  // One pixel: the stage-0 operations, blending, the write.
+  auto shade = [&](int x, int y, const Color& diffuse, int tx, int ty) {
+    Color texel{255, 0, 0, 0};
+    if (sample) texel = Unpack(tex->ReadArgb(tx, ty));
+    Color out;
+    if (colorOp == D3DTOP_DISABLE) {
+      out = diffuse;
+    } else {
+      const Color& c1 = select(colorArg[0], diffuse, texel);
+      const Color& c2 = select(colorArg[1], diffuse, texel);
+      out.r = Op(colorOp, c1.r, c2.r, diffuse.r);
+      out.g = Op(colorOp, c1.g, c2.g, diffuse.g);
+      out.b = Op(colorOp, c1.b, c2.b, diffuse.b);
+      const Color& a1 = select(alphaArg[0], diffuse, texel);
+      const Color& a2 = select(alphaArg[1], diffuse, texel);
+      out.a = Op(alphaOp, a1.a, a2.a, diffuse.a);
+    }
+    if (blend && usualBlend) {
+      Color dst = Unpack(target->ReadArgb(x, y));
+      int k = out.a, rest = 255 - out.a;
+      out = Color{(out.a * k + dst.a * rest + 127) / 255, (out.r * k + dst.r * rest + 127) / 255,
+                  (out.g * k + dst.g * rest + 127) / 255, (out.b * k + dst.b * rest + 127) / 255};
+    } else if (blend) {
+      Color dst = Unpack(target->ReadArgb(x, y));
+      out = Color{BlendChannel(srcBlend, dstBlend, out.a, out.a, dst.a, dst.a),
+                  BlendChannel(srcBlend, dstBlend, out.r, out.a, dst.r, dst.a),
+                  BlendChannel(srcBlend, dstBlend, out.g, out.a, dst.g, dst.a),
+                  BlendChannel(srcBlend, dstBlend, out.b, out.a, dst.b, dst.a)};
+    }
+    target->WriteArgb(x, y, PackColor(out));
+  };
+
+  // The program's quads are axis-aligned rectangles of one colour: their
+  // pixels and texture coordinates need no edge functions.
+  if (type == D3DPT_TRIANGLESTRIP && count == 2) {
+    const D3DTLVertex &a = v[0], &b = v[1], &c = v[2], &d = v[3];
+    bool quad = a.x == b.x && c.x == d.x && a.y == c.y && b.y == d.y && a.x < c.x && a.y < b.y &&
+                a.diffuse == b.diffuse && a.diffuse == c.diffuse && a.diffuse == d.diffuse &&
+                a.u == b.u && c.u == d.u && a.v == c.v && b.v == d.v && std::isfinite(a.x) &&
+                std::isfinite(a.y) && std::isfinite(d.x) && std::isfinite(d.y);
+    if (quad) {
+      // Centres on the left and top edges belong to the quad, on the right and bottom ones not.
+      int x0 = std::max(0, static_cast<int>(std::ceil(std::max<double>(a.x, -1.0))));
+      int x1 = std::min(width, static_cast<int>(std::ceil(std::min<double>(d.x, 1e7))));
+      int y0 = std::max(0, static_cast<int>(std::ceil(std::max<double>(a.y, -1.0))));
+      int y1 = std::min(height, static_cast<int>(std::ceil(std::min<double>(d.y, 1e7))));
+      const Color diffuse = Unpack(a.diffuse);
+      const double du = (static_cast<double>(c.u) - a.u) / (static_cast<double>(d.x) - a.x);
+      const double dv = (static_cast<double>(b.v) - a.v) / (static_cast<double>(d.y) - a.y);
+      std::vector<int> columns(static_cast<std::size_t>(std::max(x1 - x0, 0)), 0);
+      if (sample) {
+        for (int x = x0; x < x1; ++x) {
+          columns[static_cast<std::size_t>(x - x0)] = texelX(a.u + (x - static_cast<double>(a.x)) * du);
+        }
+      }
+      for (int y = y0; y < y1; ++y) {
+        int ty = sample ? texelY(a.v + (y - static_cast<double>(a.y)) * dv) : 0;
+        for (int x = x0; x < x1; ++x) shade(x, y, diffuse, columns[static_cast<std::size_t>(x - x0)], ty);
+      }
+      return;
+    }
+  }
+
   for (std::uint32_t t = 0; t < count; ++t) {
     const D3DTLVertex* p[3];
     if (type == D3DPT_TRIANGLESTRIP) {
@@ -143,37 +228,9 @@ void Direct3DDevice::DrawTriangles(D3DPrimitiveType type, const std::vector<D3DT
             static_cast<int>(std::lround(lerp(col[0].r, col[1].r, col[2].r))),
             static_cast<int>(std::lround(lerp(col[0].g, col[1].g, col[2].g))),
             static_cast<int>(std::lround(lerp(col[0].b, col[1].b, col[2].b)))};
-        Color texel{255, 0, 0, 0};
-        if (tex) {
-          // Texel space; the small bias settles centres that land exactly on a texel edge.
-          double u = lerp(p[0]->u, p[1]->u, p[2]->u) * tex->Width();
-          double w = lerp(p[0]->v, p[1]->v, p[2]->v) * tex->Height();
-          int tx = Wrap(static_cast<int>(std::floor(u + 1e-5)), tex->Width(), addressU);
-          int ty = Wrap(static_cast<int>(std::floor(w + 1e-5)), tex->Height(), addressV);
-          texel = Unpack(tex->ReadArgb(tx, ty));
-        }
-        Color out;
-        if (colorOp == D3DTOP_DISABLE) {
-          out = diffuse;
-        } else {
-          const Color& c1 = select(colorArg[0], diffuse, texel);
-          const Color& c2 = select(colorArg[1], diffuse, texel);
-          out.r = Op(colorOp, c1.r, c2.r, diffuse.r);
-          out.g = Op(colorOp, c1.g, c2.g, diffuse.g);
-          out.b = Op(colorOp, c1.b, c2.b, diffuse.b);
-          const Color& a1 = select(alphaArg[0], diffuse, texel);
-          const Color& a2 = select(alphaArg[1], diffuse, texel);
-          out.a = Op(alphaOp, a1.a, a2.a, diffuse.a);
-        }
-        if (colorOp == D3DTOP_DISABLE) out.a = diffuse.a;
-        if (blend) {
-          Color dst = Unpack(target->ReadArgb(x, y));
-          out = Color{BlendChannel(srcBlend, dstBlend, out.a, out.a, dst.a, dst.a),
-                      BlendChannel(srcBlend, dstBlend, out.r, out.a, dst.r, dst.a),
-                      BlendChannel(srcBlend, dstBlend, out.g, out.a, dst.g, dst.a),
-                      BlendChannel(srcBlend, dstBlend, out.b, out.a, dst.b, dst.a)};
-        }
-        target->WriteArgb(x, y, PackColor(out));
+        int tx = sample ? texelX(lerp(p[0]->u, p[1]->u, p[2]->u)) : 0;
+        int ty = sample ? texelY(lerp(p[0]->v, p[1]->v, p[2]->v)) : 0;
+        shade(x, y, diffuse, tx, ty);
       }
     }
   }

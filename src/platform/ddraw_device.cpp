@@ -224,7 +224,35 @@ DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src, con
   if (!Inside(s, src->width_, src->height_)) return DDERR_INVALIDRECT;
   bool keyed = (flags & DDBLT_KEYSRC) && src->hasKey_;
   int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
-  // A copy of the source rows keeps an overlapping blit on one surface right.
+  const int bpp = BytesPerPixel();
+  if (dw == sw && dh == sh && !(keyed && src == this)) {
+    // Same size: whole rows move at once, or pixel by pixel past the key.
+    int x0 = std::max(d.left, 0), x1 = std::min(d.right, width_);
+    int y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
+    if (x0 >= x1 || y0 >= y1) {
+      Changed();
+      return DD_OK;
+    }
+    int sx0 = s.left + (x0 - d.left);
+    // Moving a block of one surface down copies its rows from the bottom up.
+    bool bottomUp = src == this && s.top < d.top;
+    for (int n = 0; n < y1 - y0; ++n) {
+      int y = bottomUp ? y1 - 1 - n : y0 + n;
+      int sy = s.top + (y - d.top);
+      if (!keyed) {
+        std::memmove(At(x0, y), src->At(sx0, sy), static_cast<std::size_t>(x1 - x0) * bpp);
+        continue;
+      }
+      for (int x = x0; x < x1; ++x) {
+        std::uint32_t v = src->Read(sx0 + (x - x0), sy);
+        if (v >= src->key_.low && v <= src->key_.high) continue;
+        Write(x, y, v);
+      }
+    }
+    Changed();
+    return DD_OK;
+  }
+  // Scaled: a copy of the source rows keeps an overlapping blit on one surface right.
   std::vector<std::uint32_t> rows(static_cast<std::size_t>(sw) * sh);
   for (int y = 0; y < sh; ++y) {
     for (int x = 0; x < sw; ++x) rows[static_cast<std::size_t>(y) * sw + x] = src->Read(s.left + x, s.top + y);
@@ -522,15 +550,38 @@ void DirectDraw::Present(const DirectDrawSurface& primary) {
   const PaletteEntry* pal = primary.palette_ ? primary.palette_->Entries() : nullptr;
   const DDPixelFormat& f = primary.format_;
   int w = std::min(primary.width_, kFrameWidth), h = std::min(primary.height_, kFrameHeight);
+  // One table per present turns every raw value into its colour.
+  std::vector<std::uint32_t> table;
+  if (f.bitCount == 8) {
+    table.resize(256);
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      table[v] = pal ? static_cast<std::uint32_t>(pal[v].peRed) << 16 | pal[v].peGreen << 8 | pal[v].peBlue
+                     : v << 16 | v << 8 | v;
+    }
+  } else if (f.bitCount == 16) {
+    table.resize(65536);
+    for (std::uint32_t v = 0; v < 65536; ++v) {
+      table[v] = Expand8(v, f.redMask) << 16 | Expand8(v, f.greenMask) << 8 | Expand8(v, f.blueMask);
+    }
+  }
   for (int y = 0; y < h; ++y) {
     std::uint32_t* out = &frame_[static_cast<std::size_t>(y) * kFrameWidth];
+    const std::uint8_t* row = primary.pixels_.data() + static_cast<std::ptrdiff_t>(y) * primary.pitch_;
     for (int x = 0; x < w; ++x) {
-      std::uint32_t v = primary.Read(x, y);
-      if (f.bitCount == 8) {
-        out[x] = pal ? static_cast<std::uint32_t>(pal[v].peRed) << 16 | pal[v].peGreen << 8 | pal[v].peBlue
-                     : v << 16 | v << 8 | v;
-      } else {
-        out[x] = Expand8(v, f.redMask) << 16 | Expand8(v, f.greenMask) << 8 | Expand8(v, f.blueMask);
+      switch (f.bitCount) {
+        case 8: out[x] = table[row[x]]; break;
+        case 16: out[x] = table[static_cast<std::uint32_t>(row[2 * x] | row[2 * x + 1] << 8)]; break;
+        case 32: {
+          std::uint32_t v;
+          std::memcpy(&v, row + 4 * x, 4);
+          out[x] = v & 0xFFFFFF;
+          break;
+        }
+        default: {
+          std::uint32_t v = primary.Read(x, y);
+          out[x] = Expand8(v, f.redMask) << 16 | Expand8(v, f.greenMask) << 8 | Expand8(v, f.blueMask);
+          break;
+        }
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "stage/stage_file.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -142,6 +143,10 @@ bool CheckHeader(StageFileReader& r, StageHeaderRec& h) {
   h.WidthPx = h.Width * kCellPixels;
   h.WidthShift = BitIndex(static_cast<std::uint32_t>(h.Width));
   h.HeightPx = h.Height * kCellPixels;
+  // Repaired here rather than by SetHitCheckLevel, which would log from the
+  // loading thread.
+  if (h.HitCheckLevel < 1 || h.HitCheckLevel > 19) h.HitCheckLevel = 10;
+  if (!std::isfinite(h.Gravity)) h.Gravity = 0.4;
   SetHitCheckLevel(h, h.HitCheckLevel);
   Terminate(h.BgmPath);
   return true;

@@ -13,6 +13,7 @@
 #include "gfx/blit.hpp"
 #include "gfx/display_context.hpp"
 #include "gfx/surface.hpp"
+#include "gfx/widgets.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/window.hpp"
@@ -28,6 +29,9 @@ namespace {
 
 constexpr int kBackgroundSlot = 30;
 constexpr std::uint32_t kLoadingFillColor = 16;
+constexpr std::uint32_t kWindowFrameColor = 31;
+constexpr int kWindowSlot = 27;  // "bmp\\Window.bmp"
+constexpr int kFont32Slot = 2;   // "bmp\\Font32.bmp"
 constexpr char kNoDefaultPalette[] = "デフォルトパレット「%s」が見つかりませんでした！";
 
 // The loading window of editor loads: the whole back buffer in palette
@@ -35,8 +39,9 @@ constexpr char kNoDefaultPalette[] = "デフォルトパレット「%s」が見�
 void DrawLoadingWindow() {
   if (!lpDTCon && !lpDDCon) return;
   DDFillRect(&BackBuffer, 0, 0, 640, 480, kLoadingFillColor);
-  // The window with its text (208, 224, 224 x 32, the 32-pixel bitmap font)
-  // is drawn by DrawWindowText once the widgets exist.
+  // The editor's window background and 32-pixel font, framed as its other windows.
+  DrawWindowText(&BackBuffer, 208, 224, 224, 32, &SurfaceSlots[kWindowSlot], 1, kWindowFrameColor,
+                 &SurfaceSlots[kFont32Slot], 32, 32, "^ﾛｰﾄﾞ@ﾁｭｳ", 0);
 }
 
 void CopyName(char (&to)[kPathBytes], const char* from) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -144,6 +145,27 @@ TEST_F(StartRecordsTest, ClosingDuringALoadWaitsForTheReadAndLeavesTheQuitForThe
     at = found;
   }
   ShutdownApplication(MainWindow);
+}
+
+std::atomic<bool> g_releaseWorker{false};
+std::uint32_t WaitingWorker() {
+  while (!g_releaseWorker.load()) {
+  }
+  return 1;
+}
+
+TEST_F(StartRecordsTest, StopThreadWaitsOutRefusedResumesAndTheWorkersEnd) {
+  g_releaseWorker = false;
+  ASSERT_TRUE(TheLoadRequest.StartThread(WaitingWorker));
+  EXPECT_NE(TheLoadRequest.ThreadId, 0u);
+  plat::GetThreadFaults().failResumes = 3;
+  std::thread releaser([] { g_releaseWorker = true; });
+  TheLoadRequest.StopThread();
+  releaser.join();
+  EXPECT_EQ(TheLoadRequest.ThreadHandle, nullptr);
+  EXPECT_EQ(TheLoadRequest.ThreadId, 0u);
+  EXPECT_EQ(plat::GetThreadFaults().failResumes, 0);
+  TheLoadRequest.StopThread();  // nothing left to stop
 }
 
 }  // namespace

@@ -74,6 +74,18 @@ TEST_F(PresentTest, ALostDeviceComesBackWithEveryRegisteredSurface) {
   DDReleaseSurface(&system);
 }
 
+TEST_F(PresentTest, ARestoreAskedOfAWorkingDeviceRemakesEverything) {
+  ASSERT_TRUE(Start(1, 32, 1));
+  const int ids[] = {5};
+  ASSERT_TRUE(DDCreateSurfaceFromBitmapList(SurfaceSlots, ids, 1));
+  // What it lets go of first would otherwise stay gone for the rest of the run.
+  EXPECT_EQ(DDRestoreSurface(), 1);
+  ASSERT_NE(SurfaceSlots[5].lpDT->texture, nullptr);
+  EXPECT_EQ(PixelOf(&SurfaceSlots[5], 3, 4) & 0xFFFFFF, Color(8));
+  ASSERT_NE(BackBuffer.lpDT->lpSurface, nullptr);
+  EXPECT_EQ(DDFlip(60, 0, 0), 1);
+}
+
 TEST_F(PresentTest, AWindowIsNotMinimisedWhenItsDeviceIsLost) {
   ASSERT_TRUE(Start(1, 32, 1));
   lpDevice->LoseDevice();

@@ -72,7 +72,7 @@ TEST_F(DisplayStartTest, EachBackEndComesUpWindowedAndFullScreenAndShowsFrames) 
     int before = plat::fake::Presenter().presents;
     for (int i = 0; i < 3; ++i) ASSERT_EQ(SceneManager::RunFrame(), 1);
     EXPECT_GE(plat::fake::Presenter().presents, before + 3);
-    EXPECT_TRUE(plat::fake::Dialogs().boxes.empty());
+    for (const auto& b : plat::fake::Dialogs().boxes) ADD_FAILURE() << b.text;
     ShutdownApplication(MainWindow);
     EXPECT_EQ(plat::LiveDisplayObjects(), 0);
     EXPECT_FALSE(plat::fake::Presenter().fullscreen);

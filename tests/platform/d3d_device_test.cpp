@@ -27,8 +27,12 @@ class Direct3DTest : public ::testing::Test {
   }
   void TearDown() override {
     for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) (*it)->Release();
-    if (device_) EXPECT_EQ(device_->Release(), 0u);
-    if (d3d_) EXPECT_EQ(d3d_->Release(), 0u);
+    if (device_) {
+      EXPECT_EQ(device_->Release(), 0u);
+    }
+    if (d3d_) {
+      EXPECT_EQ(d3d_->Release(), 0u);
+    }
     EXPECT_EQ(plat::LiveDisplayObjects(), live_);
   }
 

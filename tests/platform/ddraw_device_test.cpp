@@ -21,7 +21,9 @@ class DirectDrawTest : public ::testing::Test {
   }
   void TearDown() override {
     for (plat::RefCounted* o : owned_) o->Release();
-    if (dd_) EXPECT_EQ(dd_->Release(), 0u);
+    if (dd_) {
+      EXPECT_EQ(dd_->Release(), 0u);
+    }
     EXPECT_EQ(plat::LiveDisplayObjects(), live_) << "every object was released";
   }
 
@@ -148,6 +150,27 @@ TEST_F(DirectDrawTest, ColourKeysCompareRawPixelValues) {
   ASSERT_EQ(dst->BltFast(0, 0, src, nullptr, 0), plat::DD_OK);
   EXPECT_EQ(dst->PixelAt(0, 0), 0xF81Fu);
   EXPECT_EQ(dst->BltFast(1, 0, src, nullptr, 0), plat::DDERR_INVALIDRECT);
+}
+
+TEST_F(DirectDrawTest, ABlockMovedWithinOneSurfaceKeepsItsRows) {
+  FullScreen(32);
+  plat::DirectDrawSurface* s = nullptr;
+  ASSERT_EQ(Offscreen(4, 4, true, &s), plat::DD_OK);
+  auto fillRows = [&] {
+    for (int y = 0; y < 4; ++y) {
+      plat::DDBltFx fx{100, static_cast<std::uint32_t>(10 + y)};
+      plat::Rect r{0, y, 4, y + 1};
+      s->Blt(&r, nullptr, nullptr, plat::DDBLT_COLORFILL, &fx);
+    }
+  };
+  fillRows();
+  plat::Rect from{0, 0, 4, 3}, down{0, 1, 4, 4};
+  ASSERT_EQ(s->Blt(&down, s, &from, 0, nullptr), plat::DD_OK);
+  for (int y = 1; y < 4; ++y) EXPECT_EQ(s->PixelAt(2, y), static_cast<std::uint32_t>(10 + y - 1)) << y;
+  fillRows();
+  plat::Rect lower{0, 1, 4, 4}, up{0, 0, 4, 3};
+  ASSERT_EQ(s->Blt(&up, s, &lower, 0, nullptr), plat::DD_OK);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(s->PixelAt(2, y), static_cast<std::uint32_t>(10 + y + 1)) << y;
 }
 
 TEST_F(DirectDrawTest, FlipShowsTheBackBufferThroughThePalette) {

@@ -14,11 +14,14 @@
 #include "app/music.hpp"
 #include "app/scene_manager.hpp"
 #include "app/sound.hpp"
+#include "game/game_globals.hpp"
 #include "gfx/display_context.hpp"
 #include "platform/fake/fakes.hpp"
 #include "support/bitmap_files.hpp"
 #include "support/sound_files.hpp"
 #include "support/temp_dir.hpp"
+#include "stage/settings_files.hpp"
+#include "stage/stage_globals.hpp"
 
 namespace kztest {
 
@@ -38,6 +41,9 @@ class AppTest : public ::testing::Test {
     ResetSoundState();
     ResetMusicState();
     ResetDisplayState();
+    ResetGameGlobals();
+    ResetStageGlobals();
+    ResetSettingsGlobals();
     dir_.reset();  // back to the old folder before a new one is made
     dir_ = std::make_unique<TempDir>();
     // A start needs its sound effects.

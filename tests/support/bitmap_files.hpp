@@ -59,11 +59,17 @@ inline plat::Bitmap TrueColorBitmap(int w, int h, const std::function<std::uint3
   return bmp;
 }
 
-// What a start needs of the program folder's pictures: the palette and the
-// frame-rate sheet.
+// What a start and its scenes need of the program folder's pictures: the
+// palette, the frame-rate sheet and small stand-ins for the other sheets.
 inline void WriteStartBitmaps() {
   SaveBitmap("bmp/Palette.bmp", PaletteBitmap());
   SaveBitmap("bmp/Debug.bmp", IndexedBitmap(128, 256, [](int x, int y) { return (x / 8 + y / 16) % 2 ? 200 : 0; }));
+  for (const char* name : {"Font32", "Font16", "Font10", "FontSP", "Block", "Character1", "Character2",
+                           "Character3", "Character4", "Shot", "Item", "Accessory", "Window",
+                           "Title", "Back_Way"}) {
+    SaveBitmap(std::string("bmp/") + name + ".bmp",
+               IndexedBitmap(64, 64, [](int x, int y) { return (x / 8 + y / 8) % 2 ? 100 : 0; }));
+  }
 }
 
 }  // namespace kztest

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   const Writer writers[] = {
       assetgen::WriteFolders,
       assetgen::WriteSettings,
+      assetgen::WriteDefaultPaletteFile,
       assetgen::WriteSounds,
       assetgen::WriteMusic,
       assetgen::WritePalette,

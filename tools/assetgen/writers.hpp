@@ -19,6 +19,8 @@ bool WriteItemSheet(const std::filesystem::path& root);
 bool WriteShotSheet(const std::filesystem::path& root);
 bool WriteAccessorySheet(const std::filesystem::path& root);
 bool WriteScreenPictures(const std::filesystem::path& root);
+// user_data\pltk\default.pltkx, by the program's palette writer.
+bool WriteDefaultPaletteFile(const std::filesystem::path& root);
 
 // Shared helpers.
 bool WriteBytes(const std::filesystem::path& path, const void* data, std::size_t size);

@@ -3,6 +3,7 @@
 #include "platform/backends.hpp"
 #include "platform/display_common.hpp"
 #include "platform/files.hpp"
+#include "platform/system.hpp"
 #include "platform/sound.hpp"
 
 namespace plat::fake {
@@ -14,6 +15,7 @@ void InstallFakes() {
   SetPresenterBackend(MakePresenter());
   SetDialogBackend(MakeDialogs());
   GetFileFaults() = FileFaults{};
+  GetThreadFaults() = ThreadFaults{};
   GetDisplayFaults() = DisplayFaults{};
   SetInputBackend(MakeInput());
   // Music and sound let go of the audio output before it is replaced.

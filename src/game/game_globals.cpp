@@ -1,0 +1,17 @@
+#include "game/game_globals.hpp"
+
+int PlayMode = 0;
+int TestPlayFlag = 0;
+PlayStatusRec PlayStatus;
+char PlayStagePath[kPathBytes] = {};
+ReplayLog CurrentReplay;
+ReplayLog PreviousReplay;
+
+void ResetGameGlobals() {
+  PlayMode = 0;
+  TestPlayFlag = 0;
+  PlayStatus = PlayStatusRec{};
+  PlayStagePath[0] = '\0';
+  CurrentReplay = ReplayLog{};
+  PreviousReplay = ReplayLog{};
+}

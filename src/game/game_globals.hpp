@@ -1,0 +1,33 @@
+#pragma once
+// The game runtime's process-wide state, kept together so tests can reset it.
+#include "game/replay_log.hpp"
+#include "stage/stage_model.hpp"
+
+// PlayMode values, as the title menu sets them.
+enum PlayModeId {
+  kPlayWorldCourse = 0,
+  kPlayHellStages = 1,
+  kPlayUserStage = 2,
+  kPlayReplay = 3,
+  kPlayQuit = 4,
+};
+
+// PlayStatusRec::Course besides world numbers 1, 2, ...
+constexpr int kCourseHell = -1;
+constexpr int kCourseUser = -2;
+
+struct PlayStatusRec {
+  int Course = 0;        // world n, or kCourseHell, kCourseUser
+  int Stage = 0;         // 1-based
+  int InitialLives = 0;  // the lives a new game starts with
+};
+
+extern int PlayMode;
+extern int TestPlayFlag;
+extern PlayStatusRec PlayStatus;
+extern char PlayStagePath[kPathBytes];
+extern ReplayLog CurrentReplay;
+extern ReplayLog PreviousReplay;
+
+// Everything above back to program start.
+void ResetGameGlobals();
