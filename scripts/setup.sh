@@ -46,13 +46,13 @@ case "$mode" in
   test)
     build "$top/build-test" -DCMAKE_BUILD_TYPE=Debug -DKZ_SANITIZE=ON
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-    cd "$top/build-test"
-    ctest --output-on-failure -j "$jobs"
     # The stage and palette readers under libFuzzer for a few seconds: a
     # project of its own, built with clang.
     CC=clang CXX=clang++ cmake -S "$top/fuzz" -B "$top/build-fuzz" -G Ninja
     cmake --build "$top/build-fuzz" -j "$jobs"
     ctest --test-dir "$top/build-fuzz" --output-on-failure
+    cd "$top/build-test"
+    ctest --output-on-failure -j "$jobs"
     ;;
   *)
     echo "usage: $0 [run|test]" >&2

@@ -84,7 +84,9 @@ void SelectMenuScene::Update() {
   ApplyAutoRepeat(&MainInput);
   ApplyOneShotButtons(&MainInput, 0xFFFF);
   RunEnterStep(&Mode, [this] { Enter(); });
-  (this->*Phases[Mode])();
+  if (Mode < 0 || Mode > 2) return;
+  const Phase phase = Phases[Mode];
+  (this->*phase)();
 }
 
 void SelectMenuScene::Enter() {

@@ -5,6 +5,7 @@
 #include "gfx/bitmap_list.hpp"
 #include "gfx/display_setup.hpp"
 #include "gfx/fade.hpp"
+#include "gfx/font.hpp"
 #include "gfx/palette.hpp"
 
 DTCon* lpDTCon = nullptr;
@@ -47,6 +48,8 @@ ColorFormat TextureColorFormat;
 std::uint32_t TransmitPixel = 0;
 
 void ResetDisplayState() {
+  // Fonts hold device objects: they go before the device does.
+  ResetFontState();
   DDRelease();
   DDInitialized = 0;
   DDDisplaySetUp = 0;

@@ -196,7 +196,9 @@ class D3DXFontTest : public FontsTest {
   }
   void TearDown() override {
     if (back_) back_->Release();
-    if (device_) EXPECT_EQ(device_->Release(), 0u);
+    if (device_) {
+      EXPECT_EQ(device_->Release(), 0u);
+    }
     if (d3d_) d3d_->Release();
     EXPECT_EQ(plat::LiveDisplayObjects(), displayLive_);
     FontsTest::TearDown();

@@ -51,11 +51,11 @@ class SheetWriter {
       : font_(font), cellW_(cellW), cellH_(cellH), shadow_(shadow), canvas_(16 * cellW, 16 * cellH) {}
 
   // The glyph of a code in cell (column, row): on the em box's baseline,
-  // centred across the cell, kept inside it.
-  void Put(int column, int row, unsigned code) {
+  // centred across the cell (or against its left edge), kept inside it.
+  void Put(int column, int row, unsigned code, bool left = false) {
     const plat::Glyph& g = font_->GlyphOf(code);
     const int x0 = column * cellW_, y0 = row * cellH_;
-    const int penX = x0 + (cellW_ - g.advance) / 2;
+    const int penX = left ? x0 - g.left : x0 + (cellW_ - g.advance) / 2;
     auto plot = [&](int dx, int dy, std::uint8_t c) {
       for (int y = 0; y < g.height; ++y) {
         for (int x = 0; x < g.width; ++x) {
@@ -91,7 +91,10 @@ bool WriteKanaSheet(const std::filesystem::path& path, int cell, bool shadow) {
   }
   SheetWriter sheet(font, cell, cell, shadow);
   for (int b = 0x21; b < 0x7F; ++b) sheet.Put(b % 16, b / 16, FullWidthAscii(static_cast<unsigned char>(b)));
-  for (int b = 0xA1; b <= 0xDF; ++b) sheet.Put(b % 16, b / 16, CodeOf(kKatakana[b - 0xA1]));
+  // The voiced marks follow the kana before them, so they hug their cell's left edge.
+  for (int b = 0xA1; b <= 0xDF; ++b) {
+    sheet.Put(b % 16, b / 16, CodeOf(kKatakana[b - 0xA1]), b >= 0xDE);
+  }
   for (int b = 0xA6; b <= 0xDD; ++b) {
     int row = b / 16 - (b <= 0xBF ? 10 : 4);
     sheet.Put(b % 16, row, CodeOf(kHiragana[b - 0xA6]));

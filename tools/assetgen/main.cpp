@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
       assetgen::WriteSounds,
       assetgen::WriteMusic,
       assetgen::WritePalette,
-      assetgen::WriteFontSheets,
       assetgen::WriteBitmapFonts,
       assetgen::WriteBlockSheet,
       assetgen::WriteCharacterSheets,

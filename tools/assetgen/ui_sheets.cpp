@@ -1,6 +1,4 @@
-// The frame-rate sheet, first versions of the bitmap-font sheets (their
-// printable ASCII in the pixel font; the kana rows come with the fonts), and
-// the accessory sheet of pointers, icons, gauges and the editor's buttons.
+// The accessory sheet of pointers, icons, gauges and the editor's buttons.
 #include <string>
 
 #include "pixel_canvas.hpp"
@@ -8,20 +6,6 @@
 
 namespace assetgen {
 namespace {
-
-// A 16 x 16 sheet of cells with ASCII 0x21..0x7E at column b mod 16, row b / 16.
-Canvas AsciiSheet(int cellW, int cellH, int scale, int scaleY, std::uint8_t color, bool shadow) {
-  Canvas c(16 * cellW, 16 * cellH, kClear);
-  int glyphW = 5 * scale, glyphH = 7 * scaleY;
-  for (int b = 0x21; b < 0x7F; ++b) {
-    int x = (b % 16) * cellW + (cellW - glyphW) / 2;
-    int y = (b / 16) * cellH + (cellH - glyphH) / 2;
-    std::string s(1, static_cast<char>(b));
-    if (shadow) c.Text(x + 1, y + 1, s, kInk, scale, scaleY);
-    c.Text(x, y, s, color, scale, scaleY);
-  }
-  return c;
-}
 
 void Button(Canvas& c, int x, int y, int w, int h, const std::string& label) {
   c.Fill(x, y, w, h, kWindowMid);
@@ -44,15 +28,6 @@ void Arrow(Canvas& c, int x, int y, int size, std::uint8_t fill) {
 }
 
 }  // namespace
-
-bool WriteFontSheets(const std::filesystem::path& root) {
-  const std::filesystem::path bmp = root / "bmp";
-  // The frame-rate figures: 8 x 16 cells.
-  if (!AsciiSheet(8, 16, 1, 2, kPureWhite, true).Save(bmp / "Debug.bmp")) return false;
-  if (!AsciiSheet(32, 32, 4, 4, kPureWhite, true).Save(bmp / "Font32.bmp")) return false;
-  if (!AsciiSheet(16, 16, 2, 2, kPureWhite, true).Save(bmp / "Font16.bmp")) return false;
-  return AsciiSheet(10, 10, 1, 1, kPureWhite, false).Save(bmp / "Font10.bmp");
-}
 
 bool WriteAccessorySheet(const std::filesystem::path& root) {
   Canvas c(512, 256, kClear);

@@ -10,7 +10,6 @@ bool WriteSettings(const std::filesystem::path& root);
 bool WriteSounds(const std::filesystem::path& root);
 bool WriteMusic(const std::filesystem::path& root);
 bool WritePalette(const std::filesystem::path& root);
-bool WriteFontSheets(const std::filesystem::path& root);
 // The bitmap-font and frame-rate sheets from IPA Gothic, over the first versions.
 bool WriteBitmapFonts(const std::filesystem::path& root);
 bool WriteBlockSheet(const std::filesystem::path& root);
