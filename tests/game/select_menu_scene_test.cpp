@@ -184,6 +184,19 @@ TEST_F(UserStageTest, AChosenStageIsLoadedWithItsBestScore) {
   EXPECT_EQ(chooser.filters[0].description, "StageFile ( *.stgkx*;*.rplkx*;*.stgk_*;*.rplk_* )");
 }
 
+TEST_F(UserStageTest, AReplayFilePlaysAsItsStageWithoutItsWords) {
+  kztest::MakeFreshStage();
+  const InputLog words = {4, 8, 1};
+  ASSERT_TRUE(kztest::SaveGlobals("user_data\\stgk\\run.rplkx443", &words));
+  ResetStageGlobals();
+  Choose("run.rplkx443");
+  EXPECT_EQ(Select()->Mode, 2);
+  EXPECT_EQ(PlayStatus.Course, kCourseUser);
+  EXPECT_FALSE(StageGrid.empty());
+  EXPECT_TRUE(CurrentReplay.Words.empty());
+  EXPECT_EQ(PlayMode, kPlayUserStage);
+}
+
 TEST_F(UserStageTest, AStageThatCannotBeReadPlaysErrorAndStays) {
   kztest::WriteFile("user_data/stgk/bad.stgkx443", "not a stage");
   Choose("bad.stgkx443");
