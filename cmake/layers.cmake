@@ -22,6 +22,7 @@ function(kz_test_folder name dir)
   target_compile_options(${name} PRIVATE ${KZ_CHARSET_FLAGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;KZ_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
+  # Where tests make their folders, unless KZ_TEST_TMP says otherwise.
+  target_compile_definitions(${name} PRIVATE KZ_TEST_TMP_DEFAULT="${CMAKE_BINARY_DIR}/test_tmp")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")
 endfunction()

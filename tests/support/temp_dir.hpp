@@ -16,7 +16,11 @@ class TempDir {
   TempDir() {
     namespace fs = std::filesystem;
     const char* base = std::getenv("KZ_TEST_TMP");
+#ifdef KZ_TEST_TMP_DEFAULT
+    if (!base) base = KZ_TEST_TMP_DEFAULT;
+#endif
     fs::path root = base ? fs::path(base) : fs::temp_directory_path();
+    fs::create_directories(root);
     static std::atomic<int> counter{0};
     path_ = root / ("t" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     fs::remove_all(path_);
