@@ -25,8 +25,10 @@
 #include "platform/clock.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/system.hpp"
+#include "game/game_globals.hpp"
 #include "res/dialog_resources.hpp"
 #include "stage/settings_files.hpp"
+#include "stage/stage_globals.hpp"
 #include "stage/stage_loading.hpp"
 #include "stage/version.hpp"
 
@@ -146,6 +148,22 @@ bool StartDisplay(plat::Handle window, int showCommand) {
 
 }  // namespace
 
+namespace {
+
+// The stage model's cells and texts and the replay logs, with their storage.
+void ReleaseStageData() {
+  FreeCellTexts(PaletteCells, 0);
+  FreeCellTexts(StageGrid, 1);
+  FreeCellTexts(UndoGrid, 1);
+  CellVector().swap(StageGrid);
+  CellVector().swap(UndoGrid);
+  InputLog().swap(CurrentReplay.Words);
+  InputLog().swap(PreviousReplay.Words);
+  CellVector().swap(PaletteCells);
+}
+
+}  // namespace
+
 int CheckScreenMode(int direct3D, int windowed, int bits, int desktopBits) {
   bool deep = bits == 16 || bits == 32;
   bool fits = !windowed || bits == desktopBits;
@@ -228,6 +246,7 @@ void ShutdownApplication(plat::Handle) {
     plat::EndTimerPeriod(1);
     StartState.timerPeriod = false;
   }
+  ReleaseStageData();
   DS_Release();
   TheMidiPlayer.CloseAll();
   TheMidiPlayer.Disable();

@@ -10,6 +10,7 @@
 #include "platform/fake/fake_dialogs.hpp"
 #include "platform/fake/fake_system.hpp"
 #include "platform/files.hpp"
+#include "stage/stage_globals.hpp"
 #include "support/app_fixture.hpp"
 
 namespace {
@@ -64,6 +65,8 @@ TEST_F(EntryPointTest, StartsRunsFramesAndClosesOnEscape) {
   EXPECT_EQ(MainWindowLive, 0u);
   EXPECT_EQ(plat::TimerPeriodDepth(), 0);
   EXPECT_EQ(TheSceneManager.title, nullptr);
+  EXPECT_TRUE(StageGrid.empty());
+  EXPECT_TRUE(PaletteCells.empty());
   EXPECT_TRUE(plat::fake::Dialogs().boxes.empty());
 }
 
