@@ -92,8 +92,7 @@ void SelectMenuScene::Update() {
 void SelectMenuScene::Enter() {
   PlayMusic(&TheMidiPlayer, 0, kMusicTitle, MusicTable[kMusicTitle].Path,
             MusicTable[kMusicTitle].LoopStart, 0);
-  // Without a display (the shell's own tests) there is nothing to make surfaces on.
-  if (DDInitialized && !DDCreateSurfaceFromBitmapList(SurfaceSlots, Bitmaps, 3)) {
+  if (!DDCreateSurfaceFromBitmapList(SurfaceSlots, Bitmaps, 3)) {
     throw "DDCreateSurfaceFromBitmapList Error";
   }
   TestPlayFlag = 0;

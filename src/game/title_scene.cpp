@@ -54,8 +54,7 @@ void TitleScene::Update() {
 void TitleScene::Enter() {
   PlayMusic(&TheMidiPlayer, 0, kMusicTitle, MusicTable[kMusicTitle].Path,
             MusicTable[kMusicTitle].LoopStart, 0);
-  // Without a display (the shell's own tests) there is nothing to make surfaces on.
-  if (DDInitialized && !DDCreateSurfaceFromBitmapList(SurfaceSlots, Bitmaps, 5)) {
+  if (!DDCreateSurfaceFromBitmapList(SurfaceSlots, Bitmaps, 5)) {
     throw "DDCreateSurfaceFromBitmapList Error";
   }
   ItemCount = 0;

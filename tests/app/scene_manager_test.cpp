@@ -77,6 +77,10 @@ TEST_F(SceneManagerTest, CreateErrorEndsTheProgramInOrder) {
 
 TEST_F(SceneManagerTest, SceneOutsideTheRangeDeletesEveryScene) {
   SceneManager::RunFrame();
+  // Without a display the title's enter step asks to close; only what follows counts.
+  plat::Message msg;
+  while (plat::PeekMessage(&msg)) {
+  }
   CurrentScene = 7;
   EXPECT_EQ(SceneManager::RunFrame(), 1);
   EXPECT_EQ(LiveScenes(), 0);
