@@ -5,28 +5,27 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
-#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "imgui.h"
-#include "imgui_impl_sdl.h"
-#include "imgui_impl_sdlrenderer.h"
 #include "platform/backends.hpp"
 #include "platform/dialog_engine.hpp"
+#include "platform/sdl/imgui_ui.hpp"
 #include "platform/sdl/sdl_host.hpp"
-#include "platform/text.hpp"
 
 namespace plat {
 namespace {
 
+using ui::FromUi;
+using ui::HeadlessDriver;
+using ui::Inbox;
+using ui::kFontPixels;
+using ui::ToUi;
+
 constexpr Handle kMainWindow = 1;
-// Every dialog resource and message box of the program asks for the
-// proportional face ("ＭＳ Ｐゴシック"); IPAPGothic stands in for it.
-constexpr const char* kFontFile = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
-constexpr float kFontPixels = 12.0f;  // 9 points at 96 dpi
 // Frames follow input quickly, then slow down while nothing happens (the
 // caret still blinks).
 constexpr int kFrameWaitMs = 16;
@@ -42,21 +41,6 @@ constexpr float kBoxTextWidth = 440.0f;
 
 ImU32 Rgb(int r, int g, int b) { return IM_COL32(r, g, b, 255); }
 
-// Drivers that deliver no input: nobody can answer there.
-bool HeadlessDriver() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
-}
-
-// CP932 of the program to UTF-8 for ImGui; ImGui's lines end in LF only.
-std::string ToUi(std::string_view cp932) {
-  std::string utf8 = Cp932ToUtf8(cp932);
-  utf8.erase(std::remove(utf8.begin(), utf8.end(), '\r'), utf8.end());
-  return utf8;
-}
-
-std::string FromUi(std::string_view utf8) { return Utf8ToCp932(utf8); }
-
 // Where a screen rectangle of the given size lands in the 640 x 480 client
 // area: through the main window's position, kept inside the window.
 ImVec2 PlaceInWindow(Rect screen) {
@@ -68,29 +52,11 @@ ImVec2 PlaceInWindow(Rect screen) {
   return ImVec2(static_cast<float>(x), static_cast<float>(y));
 }
 
-// Every character CP932 can encode, so typed and stored texts all show.
-void BuildGlyphRanges(ImFontAtlas* atlas, ImVector<ImWchar>* ranges) {
-  ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(atlas->GetGlyphRangesJapanese());
-  std::string all;
-  for (int c = 0x20; c <= 0xDF; ++c) {
-    if (c < 0x7F || c >= 0xA1) all += static_cast<char>(c);
-  }
-  for (int lead = 0x81; lead <= 0xFC; ++lead) {
-    if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
-    for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      if (trail == 0x7F) continue;
-      all += static_cast<char>(lead);
-      all += static_cast<char>(trail);
-    }
-  }
-  std::string utf8 = Cp932ToUtf8(all);
-  builder.AddText(utf8.c_str(), utf8.c_str() + utf8.size());
-  builder.BuildRanges(ranges);
-}
-
-void ApplyStyle() {
-  ImGuiStyle& s = ImGui::GetStyle();
+// The look of the host's boxes and dialogs.
+ui::Look MakeLook() {
+  ui::Look look;
+  look.cursorChanges = false;
+  ImGuiStyle& s = look.style;
   ImGui::StyleColorsLight(&s);
   s.WindowPadding = ImVec2(0, 0);
   s.WindowRounding = 0;
@@ -114,6 +80,7 @@ void ApplyStyle() {
   c[ImGuiCol_ButtonHovered] = ImVec4(0.90f, 0.95f, 1, 1);
   c[ImGuiCol_ButtonActive] = ImVec4(0.80f, 0.89f, 0.97f, 1);
   c[ImGuiCol_TextSelectedBg] = ImVec4(0.20f, 0.45f, 0.85f, 0.45f);
+  return look;
 }
 
 // The frame and, when there is one, the caption bar round a box or dialog.
@@ -133,179 +100,6 @@ void DrawWindowFrame(ImDrawList* dl, ImVec2 pos, ImVec2 size, bool captionBar,
               Rgb(255, 255, 255), captionUtf8.c_str());
   dl->PopClipRect();
 }
-
-// Events of the running modal level: what the hook took for it.
-struct Inbox {
-  bool activity = false;  // any event since the last look
-  bool close = false;
-  std::vector<WParam> keys;  // Enter and Esc, handled by the loop, not by ImGui
-  bool multiLineActive = false;  // Enter then makes a new line instead
-};
-
-bool HookEvent(Inbox& in, const SDL_Event& e) {
-  in.activity = true;
-  switch (e.type) {
-    case SDL_QUIT:
-      in.close = true;
-      return true;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-        in.close = true;
-        return true;
-      }
-      // The loop redraws every frame; showing the bare frame would flicker.
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) return true;
-      ImGui_ImplSDL2_ProcessEvent(&e);
-      return false;  // focus and moves still reach the program
-    case SDL_KEYDOWN: {
-      SDL_Scancode code = e.key.keysym.scancode;
-      if (code == SDL_SCANCODE_ESCAPE) {
-        // Kept from ImGui, which would revert the edit being typed.
-        if (!e.key.repeat) in.keys.push_back(VK_ESCAPE);
-        return true;
-      }
-      if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && !in.multiLineActive) {
-        if (!e.key.repeat) in.keys.push_back(static_cast<WParam>(VK_RETURN));
-        return true;
-      }
-      ImGui_ImplSDL2_ProcessEvent(&e);
-      return true;
-    }
-    case SDL_KEYUP:
-    case SDL_TEXTINPUT:
-    case SDL_TEXTEDITING:
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-      ImGui_ImplSDL2_ProcessEvent(&e);
-      return true;
-    default:
-      return false;
-  }
-}
-
-// One ImGui context for the program's life (its font atlas is costly to
-// build); the SDL bindings are set up for each outermost modal loop, so no
-// texture outlives the renderer that made it.
-class UiSession {
- public:
-  ~UiSession() {
-    if (ctx_) ImGui::DestroyContext(ctx_);
-  }
-
-  bool Begin() {
-    SDL_Window* window = sdl::MainWindow();
-    SDL_Renderer* renderer = sdl::Renderer();
-    if (!window || !renderer) return false;
-    if (depth_++ > 0) return true;
-    if (!ctx_) CreateContext();
-    ImGui::SetCurrentContext(ctx_);
-    ImGui_ImplSDL2_InitForSDLRenderer(window);
-    ImGui_ImplSDLRenderer_Init(renderer);
-    wasHidden_ = (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0;
-    if (wasHidden_) SDL_ShowWindow(window);
-    cursorShown_ = SDL_ShowCursor(SDL_QUERY);
-    SDL_ShowCursor(SDL_ENABLE);
-    textInput_ = SDL_IsTextInputActive();
-    return true;
-  }
-
-  void End() {
-    if (depth_ == 0 || --depth_ > 0) return;
-    ImGui_ImplSDLRenderer_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    if (textInput_) {
-      SDL_StartTextInput();
-    } else {
-      SDL_StopTextInput();
-    }
-    SDL_ShowCursor(cursorShown_);
-    if (wasHidden_ && sdl::MainWindow()) {
-      SDL_HideWindow(sdl::MainWindow());
-    } else {
-      RepresentLastFrame();
-    }
-  }
-
-  // One frame: the layers over the last game frame, then shown.
-  void Frame(const std::function<void()>& drawLayers) {
-    SDL_Renderer* renderer = sdl::Renderer();
-    if (!renderer) return;
-    ImGui_ImplSDLRenderer_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    // The renderer shows the frame at 640 x 480 logical pixels, scaled in
-    // full screen: ImGui works in those pixels.
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(static_cast<float>(kFrameWidth), static_cast<float>(kFrameHeight));
-    io.DisplayFramebufferScale = ImVec2(1, 1);
-    if (io.MousePos.x != -FLT_MAX) {
-      float x = 0, y = 0;
-      SDL_RenderWindowToLogical(renderer, static_cast<int>(io.MousePos.x),
-                                static_cast<int>(io.MousePos.y), &x, &y);
-      io.MousePos = ImVec2(x, y);
-    }
-    ImGui::NewFrame();
-    drawLayers();
-    ImGui::Render();
-
-    SDL_Rect view{};
-    SDL_RenderGetViewport(renderer, &view);
-    sdl::DrawLastFrame();
-    ImDrawData* data = ImGui::GetDrawData();
-    // The ImGui renderer resets the viewport, losing the letterbox offset of
-    // a scaled full screen; move the drawing by it.
-    if (data && (view.x != 0 || view.y != 0)) Translate(data, ImVec2(view.x, view.y));
-    ImGui_ImplSDLRenderer_RenderDrawData(data);
-    SDL_RenderPresent(renderer);
-  }
-
- private:
-  static void Translate(ImDrawData* data, ImVec2 by) {
-    for (int n = 0; n < data->CmdListsCount; ++n) {
-      ImDrawList* list = data->CmdLists[n];
-      for (ImDrawVert& v : list->VtxBuffer) {
-        v.pos.x += by.x;
-        v.pos.y += by.y;
-      }
-      for (ImDrawCmd& cmd : list->CmdBuffer) {
-        cmd.ClipRect.x += by.x;
-        cmd.ClipRect.y += by.y;
-        cmd.ClipRect.z += by.x;
-        cmd.ClipRect.w += by.y;
-      }
-    }
-  }
-
-  void CreateContext() {
-    ctx_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(ctx_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
-    ApplyStyle();
-    if (std::FILE* f = std::fopen(kFontFile, "rb")) {
-      std::fclose(f);
-      BuildGlyphRanges(io.Fonts, &ranges_);
-      ImFontConfig cfg;
-      cfg.OversampleH = 1;
-      cfg.OversampleV = 1;
-      cfg.PixelSnapH = true;
-      io.Fonts->AddFontFromFileTTF(kFontFile, kFontPixels, &cfg, ranges_.Data);
-    } else {
-      SDL_Log("dialogs: %s is missing; Japanese text will not show", kFontFile);
-      io.Fonts->AddFontDefault();
-    }
-  }
-
-  ImGuiContext* ctx_ = nullptr;
-  ImVector<ImWchar> ranges_;
-  int depth_ = 0;
-  bool wasHidden_ = false;
-  int cursorShown_ = SDL_ENABLE;
-  bool textInput_ = false;
-};
 
 // --- dialogs ---
 
@@ -642,7 +436,7 @@ int HostMessageBox(const std::string& text, const std::string& caption, unsigned
 
 class ImGuiDialogs : public DialogBackend {
  public:
-  ~ImGuiDialogs() override { sdl::SetEventHook(nullptr); }
+  ~ImGuiDialogs() override { ui::ResetInboxes(); }
 
   int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption,
                      unsigned type) override {
@@ -651,7 +445,7 @@ class ImGuiDialogs : public DialogBackend {
       std::fprintf(stderr, "%s: %s\n", ToUi(caption).c_str(), ToUi(text).c_str());
       return CloseAnswer(type);
     }
-    if (!ui_.Begin()) return HostMessageBox(text, caption, type);
+    if (!ui_->Begin()) return HostMessageBox(text, caption, type);
     BoxView view{ToUi(text), ToUi(caption), type, 0};
     Inbox in;
     Level level{&in, [&view](bool active) { DrawBox(view, active); }};
@@ -684,7 +478,7 @@ class ImGuiDialogs : public DialogBackend {
 
   void RunDialog(DialogEngine& engine) override {
     if (engine.Ended()) return;
-    if (!ui_.Begin()) {
+    if (!ui_->Begin()) {
       SDL_Log("dialogs: no window to show dialog %d in", engine.tmpl().resourceId);
       engine.End(-1);
       return;
@@ -784,30 +578,24 @@ class ImGuiDialogs : public DialogBackend {
     void Release() {
       if (!self) return;
       self->Pop();
-      self->ui_.End();
+      self->ui_->End();
       self = nullptr;
     }
   };
 
   void Push(Level& level) {
     levels_.push_back(&level);
-    Inbox* in = level.inbox;
-    sdl::SetEventHook([in](const SDL_Event& e) { return HookEvent(*in, e); });
+    ui::PushInbox(*level.inbox);
   }
 
   void Pop() {
     levels_.pop_back();
-    if (levels_.empty()) {
-      sdl::SetEventHook(nullptr);
-    } else {
-      Inbox* in = levels_.back()->inbox;
-      sdl::SetEventHook([in](const SDL_Event& e) { return HookEvent(*in, e); });
-    }
+    ui::PopInbox();
   }
 
   // Every open level is drawn, outermost first; only the innermost takes input.
   void DrawFrame() {
-    ui_.Frame([this] {
+    ui_->Frame(look_, [this] {
       for (std::size_t i = 0; i < levels_.size(); ++i) levels_[i]->draw(i + 1 == levels_.size());
     });
   }
@@ -821,7 +609,8 @@ class ImGuiDialogs : public DialogBackend {
     GetWindowBackend().WaitEvents(quietFrames_ < kBusyFrames ? kFrameWaitMs : kIdleWaitMs);
   }
 
-  UiSession ui_;
+  std::shared_ptr<ui::Session> ui_ = ui::Session::Shared();
+  const ui::Look look_ = MakeLook();
   std::vector<Level*> levels_;
   int quietFrames_ = 0;
   bool warnedHeadless_ = false;

@@ -1,85 +1,31 @@
 // The file choosers drawn with Dear ImGui inside the main window, over the
-// last presented frame, in a modal loop of their own. They keep an ImGui
-// context of their own, so they can open whatever else is on the screen.
+// last presented frame, in a modal loop of their own.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "imgui.h"
-#include "imgui_impl_sdl.h"
-#include "imgui_impl_sdlrenderer.h"
 #include "platform/file_chooser.hpp"
+#include "platform/input.hpp"
 #include "platform/presenter.hpp"
+#include "platform/sdl/imgui_ui.hpp"
 #include "platform/sdl/sdl_host.hpp"
-#include "platform/text.hpp"
 #include "platform/window.hpp"
 
 namespace plat {
 namespace {
 
-constexpr const char* kFontFile = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
-constexpr float kFontPixels = 12.0f;
+using ui::ToUi;
+
 constexpr float kWidth = 600.0f;
 constexpr float kHeight = 420.0f;
 constexpr int kFrameWaitMs = 16;
 
-bool HeadlessDriver() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
-}
-
-std::string Ui(const std::string& cp932) { return Cp932ToUtf8(cp932); }
 const char* U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
-
-// Enter, Esc and the close button belong to the chooser, not to ImGui.
-struct Inbox {
-  bool close = false;
-  bool enter = false;
-  bool escape = false;
-};
-
-bool Hook(Inbox& in, const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_QUIT:
-      in.close = true;
-      return true;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-        in.close = true;
-        return true;
-      }
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) return true;
-      ImGui_ImplSDL2_ProcessEvent(&e);
-      return false;
-    case SDL_KEYDOWN:
-      if (!e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-        in.escape = true;
-        return true;
-      }
-      if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
-                            e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
-        in.enter = true;
-        return true;
-      }
-      ImGui_ImplSDL2_ProcessEvent(&e);
-      return true;
-    case SDL_KEYUP:
-    case SDL_TEXTINPUT:
-    case SDL_TEXTEDITING:
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-      ImGui_ImplSDL2_ProcessEvent(&e);
-      return true;
-    default:
-      return false;
-  }
-}
 
 // What the drawing keeps between frames.
 struct View {
@@ -94,10 +40,10 @@ struct View {
   void SyncName() {
     if (chooser.Name() == nameSeen) return;
     nameSeen = chooser.Name();
-    std::snprintf(name, sizeof name, "%s", Ui(nameSeen).c_str());
+    std::snprintf(name, sizeof name, "%s", ToUi(nameSeen).c_str());
   }
   void TakeName() {
-    const std::string typed = Utf8ToCp932(name);
+    const std::string typed = ui::FromUi(name);
     if (typed != chooser.Name()) chooser.SetName(typed);
     nameSeen = chooser.Name();
   }
@@ -114,7 +60,7 @@ void Draw(View& v) {
   ImGui::SetNextWindowPos(pos);
   ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
   ImGui::SetNextWindowFocus();
-  const std::string title = Ui(c.Title()) + "##filechooser";
+  const std::string title = ToUi(c.Title()) + "##filechooser";
   ImGui::Begin(title.c_str(), nullptr,
                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                    ImGuiWindowFlags_NoSavedSettings);
@@ -125,14 +71,14 @@ void Draw(View& v) {
   ImGui::SameLine();
   if (ImGui::SmallButton(U8(u8"上へ"))) c.GoUp();
   ImGui::SameLine();
-  ImGui::TextUnformatted(Ui(c.Folder()).c_str());
+  ImGui::TextUnformatted(ToUi(c.Folder()).c_str());
 
   const float listHeight = kHeight - 150;
   if (ImGui::BeginListBox("##entries", ImVec2(-1, listHeight))) {
     const auto& entries = c.Entries();
     for (std::size_t i = 0; i < entries.size() && !c.Ended(); ++i) {
-      const std::string label =
-          (entries[i].folder ? "[" + Ui(entries[i].name) + "]" : Ui(entries[i].name)) + "##" + std::to_string(i);
+      const std::string shown = entries[i].folder ? "[" + ToUi(entries[i].name) + "]" : ToUi(entries[i].name);
+      const std::string label = shown + "##" + std::to_string(i);
       if (ImGui::Selectable(label.c_str(), v.selected == static_cast<int>(i),
                             ImGuiSelectableFlags_AllowDoubleClick)) {
         v.selected = static_cast<int>(i);
@@ -155,10 +101,10 @@ void Draw(View& v) {
   ImGui::SameLine(110);
   ImGui::SetNextItemWidth(-1);
   const auto& filters = c.Filters();
-  const std::string current = c.FilterIndex() < filters.size() ? Ui(filters[c.FilterIndex()].description) : "";
+  const std::string current = c.FilterIndex() < filters.size() ? ToUi(filters[c.FilterIndex()].description) : "";
   if (ImGui::BeginCombo("##filter", current.c_str())) {
     for (std::size_t i = 0; i < filters.size(); ++i) {
-      const std::string label = Ui(filters[i].description) + "##f" + std::to_string(i);
+      const std::string label = ToUi(filters[i].description) + "##f" + std::to_string(i);
       if (ImGui::Selectable(label.c_str(), i == c.FilterIndex())) c.SetFilter(i);
     }
     ImGui::EndCombo();
@@ -166,7 +112,7 @@ void Draw(View& v) {
 
   if (!c.Notice().empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.75f, 0.1f, 0.1f, 1));
-    ImGui::TextWrapped("%s", Ui(c.Notice()).c_str());
+    ImGui::TextWrapped("%s", ToUi(c.Notice()).c_str());
     ImGui::PopStyleColor();
   } else {
     ImGui::NewLine();
@@ -189,7 +135,7 @@ void Draw(View& v) {
     ImGui::Begin(U8(u8"上書きの確認##overwrite"), nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoSavedSettings);
-    ImGui::TextWrapped("%s", Ui(c.Question()).c_str());
+    ImGui::TextWrapped("%s", ToUi(c.Question()).c_str());
     if (ImGui::Button(U8(u8"はい(Y)"), ImVec2(90, 0)) || ImGui::IsKeyPressed(SDL_SCANCODE_Y, false)) {
       c.AnswerOverwrite(true);
     }
@@ -201,32 +147,27 @@ void Draw(View& v) {
   }
 }
 
+// The look the choosers had with a context of their own: ImGui's light
+// colours at its own sizes.
+ui::Look MakeLook() {
+  ui::Look look;
+  ImGui::StyleColorsLight(&look.style);
+  return look;
+}
+
 class ImGuiFileChooser : public FileChooserBackend {
  public:
-  ~ImGuiFileChooser() override {
-    if (ctx_) ImGui::DestroyContext(ctx_);
-  }
-
   void RunFileChooser(FileChooser& c) override {
-    SDL_Window* window = sdl::MainWindow();
-    SDL_Renderer* renderer = sdl::Renderer();
-    if (HeadlessDriver() || !window || !renderer) {
+    if (ui::HeadlessDriver() || !ui_->Begin()) {
       // Nobody can answer here: the chooser is cancelled.
-      std::fprintf(stderr, "%s: no window to choose a file in\n", Ui(c.Title()).c_str());
+      std::fprintf(stderr, "%s: no window to choose a file in\n", ToUi(c.Title()).c_str());
       c.Cancel();
       return;
     }
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    if (!ctx_) CreateContext();
-    ImGui::SetCurrentContext(ctx_);
-    ImGui_ImplSDL2_InitForSDLRenderer(window);
-    ImGui_ImplSDLRenderer_Init(renderer);
-    const int cursorShown = SDL_ShowCursor(SDL_QUERY);
-    SDL_ShowCursor(SDL_ENABLE);
     const bool textInput = SDL_IsTextInputActive();
     SDL_StartTextInput();
-    Inbox in;
-    sdl::SetEventHook([&in](const SDL_Event& e) { return Hook(in, e); });
+    ui::Inbox in;
+    ui::PushInbox(in);
 
     View view(c);
     while (!c.Ended()) {
@@ -235,86 +176,39 @@ class ImGuiFileChooser : public FileChooserBackend {
         c.HostClose();
         break;
       }
-      if (in.escape) {
-        in.escape = false;
-        if (c.AskingOverwrite()) {
-          c.AnswerOverwrite(false);
-        } else {
-          c.Cancel();
-        }
-      }
-      if (in.enter) {
-        in.enter = false;
-        if (c.AskingOverwrite()) {
-          c.AnswerOverwrite(true);
-        } else {
-          view.TakeName();
-          c.Accept();
+      std::vector<WParam> keys;
+      keys.swap(in.keys);
+      for (WParam key : keys) {
+        if (c.Ended()) break;
+        if (key == VK_ESCAPE) {
+          if (c.AskingOverwrite()) {
+            c.AnswerOverwrite(false);
+          } else {
+            c.Cancel();
+          }
+        } else if (key == static_cast<WParam>(VK_RETURN)) {
+          if (c.AskingOverwrite()) {
+            c.AnswerOverwrite(true);
+          } else {
+            view.TakeName();
+            c.Accept();
+          }
         }
       }
       c.Poll();
       if (c.Ended()) break;
-      Frame(renderer, [&view] { Draw(view); });
+      ui_->Frame(look_, [&view] { Draw(view); });
       if (!c.Ended()) GetWindowBackend().WaitEvents(kFrameWaitMs);
     }
 
-    sdl::SetEventHook(nullptr);
-    ImGui_ImplSDLRenderer_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
+    ui::PopInbox();
     if (!textInput) SDL_StopTextInput();
-    SDL_ShowCursor(cursorShown);
-    ImGui::SetCurrentContext(previous);
-    sdl::DrawLastFrame();
-    SDL_RenderPresent(renderer);
+    ui_->End();
   }
 
  private:
-  template <class DrawFn>
-  void Frame(SDL_Renderer* renderer, DrawFn draw) {
-    ImGui_ImplSDLRenderer_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(static_cast<float>(kFrameWidth), static_cast<float>(kFrameHeight));
-    io.DisplayFramebufferScale = ImVec2(1, 1);
-    if (io.MousePos.x > -1e30f) {
-      float x = 0, y = 0;
-      SDL_RenderWindowToLogical(renderer, static_cast<int>(io.MousePos.x), static_cast<int>(io.MousePos.y), &x, &y);
-      io.MousePos = ImVec2(x, y);
-    }
-    ImGui::NewFrame();
-    draw();
-    ImGui::Render();
-    sdl::DrawLastFrame();
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-    SDL_RenderPresent(renderer);
-  }
-
-  void CreateContext() {
-    ctx_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(ctx_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGui::StyleColorsLight();
-    if (std::FILE* f = std::fopen(kFontFile, "rb")) {
-      std::fclose(f);
-      ImFontGlyphRangesBuilder builder;
-      builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
-      static const ImWchar halfWidth[] = {0xFF61, 0xFF9F, 0};
-      builder.AddRanges(halfWidth);
-      builder.BuildRanges(&ranges_);
-      ImFontConfig cfg;
-      cfg.OversampleH = 1;
-      cfg.OversampleV = 1;
-      cfg.PixelSnapH = true;
-      io.Fonts->AddFontFromFileTTF(kFontFile, kFontPixels, &cfg, ranges_.Data);
-    } else {
-      io.Fonts->AddFontDefault();
-    }
-  }
-
-  ImGuiContext* ctx_ = nullptr;
-  ImVector<ImWchar> ranges_;
+  std::shared_ptr<ui::Session> ui_ = ui::Session::Shared();
+  const ui::Look look_ = MakeLook();
 };
 
 }  // namespace
