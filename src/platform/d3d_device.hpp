@@ -353,6 +353,9 @@ class Direct3DDevice : public RefCounted {
   bool DialogBoxMode() const { return dialogMode_; }
   // Default-pool resources other than the back buffer that are alive.
   int DefaultPoolObjects() const { return defaultObjects_; }
+  // Shades every pixel of a quad through the general per-pixel code instead
+  // of the specialised span loops, so tests can compare the two.
+  void ForceGeneralRaster(bool on) { generalRaster_ = on; }
 
  private:
   friend class Direct3D;
@@ -375,6 +378,8 @@ class Direct3DDevice : public RefCounted {
   HResult CheckTextureSize(std::uint32_t width, std::uint32_t height) const;
   void DrawTriangles(D3DPrimitiveType type, const std::vector<D3DTLVertex>& vertices,
                      std::uint32_t count);
+  bool DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t diffuse,
+                     const std::vector<int>& columns, const std::vector<int>& rows, bool sample);
 
   Direct3D* d3d_;
   Handle window_;
@@ -397,6 +402,13 @@ class Direct3DDevice : public RefCounted {
   int defaultObjects_ = 0;
   std::uint64_t usedVideo_ = 0;
   std::vector<std::uint32_t> frame_;
+  bool generalRaster_ = false;
+  // The stage-0 operations on a quad of one diffuse colour as a table per
+  // channel, kept while the states that made it stay the same.
+  std::uint32_t shadeKey_[8] = {};
+  bool shadeValid_ = false;
+  bool shadeIdentity_ = false;
+  std::uint8_t shadeTable_[4][256] = {};
 };
 
 class Direct3D : public RefCounted {
