@@ -7,7 +7,6 @@
 
 #include "platform/dialogs.hpp"
 #include "platform/files.hpp"
-#include "platform/platform.hpp"
 #include "platform/text.hpp"
 
 namespace plat {
@@ -23,14 +22,10 @@ std::unique_ptr<FileChooserBackend>& Slot() {
   return backend;
 }
 
+// An installed chooser, else the dialog back end when it chooses files too (the fake).
 FileChooserBackend* Backend() {
   if (Slot()) return Slot().get();
-  if (auto* chooser = dynamic_cast<FileChooserBackend*>(&GetDialogBackend())) return chooser;
-  if (CurrentHost() == Host::Real) {
-    Slot() = MakeImGuiFileChooser();
-    return Slot().get();
-  }
-  return nullptr;
+  return dynamic_cast<FileChooserBackend*>(&GetDialogBackend());
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

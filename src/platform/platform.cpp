@@ -2,6 +2,7 @@
 
 #include "platform/backends.hpp"
 #include "platform/fake/fakes.hpp"
+#include "platform/file_chooser.hpp"
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/sound.hpp"
 
@@ -24,6 +25,7 @@ bool Startup(Host host) {
   SetWindowBackend(MakeSdlWindow());
   SetPresenterBackend(MakeSdlPresenter());
   SetDialogBackend(MakeImGuiDialogs());
+  SetFileChooserBackend(MakeImGuiFileChooser());
   SetInputBackend(MakeSdlInput());
   SetAudioOutputBackend(MakeSdlAudioOutput());
   SetMusicBackend(MakeFluidSynthMusic());
@@ -35,6 +37,7 @@ void Shutdown() {
   SetMusicBackend(nullptr);
   CloseSoundDevice();
   SetAudioOutputBackend(nullptr);
+  SetFileChooserBackend(nullptr);
   SetDialogBackend(nullptr);
   SetPresenterBackend(nullptr);
   SetWindowBackend(nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/backends.hpp"
 #include "platform/display_common.hpp"
+#include "platform/file_chooser.hpp"
 #include "platform/files.hpp"
 #include "platform/system.hpp"
 #include "platform/sound.hpp"
@@ -14,6 +15,7 @@ void InstallFakes() {
   SetWindowBackend(MakeWindow());
   SetPresenterBackend(MakePresenter());
   SetDialogBackend(MakeDialogs());
+  SetFileChooserBackend(nullptr);  // the fake dialogs choose files too
   GetFileFaults() = FileFaults{};
   GetThreadFaults() = ThreadFaults{};
   GetDisplayFaults() = DisplayFaults{};
