@@ -7,6 +7,18 @@ char PlayStagePath[kPathBytes] = {};
 ReplayLog CurrentReplay;
 ReplayLog PreviousReplay;
 
+Player ThePlayer;
+FieldGrid PlayField;
+CharacterListRec CharacterList;
+ItemListRec ItemList;
+
+void FreePlayObjects() {
+  DestroyObjectList(ItemList);
+  FieldGrid().swap(PlayField);
+  ThePlayer = Player();
+  DestroyObjectList(CharacterList);
+}
+
 void ResetGameGlobals() {
   PlayMode = 0;
   TestPlayFlag = 0;
@@ -14,4 +26,5 @@ void ResetGameGlobals() {
   PlayStagePath[0] = '\0';
   CurrentReplay = ReplayLog{};
   PreviousReplay = ReplayLog{};
+  FreePlayObjects();
 }
