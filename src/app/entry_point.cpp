@@ -5,16 +5,18 @@
 #include <memory>
 
 #include "app/app_globals.hpp"
-#include "app/input.hpp"
-#include "app/key_config.hpp"
-#include "app/logs.hpp"
-#include "app/message_box.hpp"
-#include "app/music.hpp"
 #include "app/scene_manager.hpp"
-#include "app/sound.hpp"
 #include "app/start_state.hpp"
 #include "app/system_ini.hpp"
 #include "app/system_report.hpp"
+#include "core/frame_timing.hpp"
+#include "core/input.hpp"
+#include "core/key_config.hpp"
+#include "core/logs.hpp"
+#include "core/message_box.hpp"
+#include "core/music.hpp"
+#include "core/sound.hpp"
+#include "game/game_globals.hpp"
 #include "gfx/bitmap_list.hpp"
 #include "gfx/display_present.hpp"
 #include "gfx/display_report.hpp"
@@ -25,7 +27,6 @@
 #include "platform/clock.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/system.hpp"
-#include "game/game_globals.hpp"
 #include "res/dialog_resources.hpp"
 #include "stage/settings_files.hpp"
 #include "stage/stage_globals.hpp"
@@ -150,13 +151,15 @@ bool StartDisplay(plat::Handle window, int showCommand) {
 
 namespace {
 
-// The stage model's cells and texts and the replay logs, with their storage.
+// The stage model's cells and texts, the play objects and grid, and the
+// replay logs, with their storage.
 void ReleaseStageData() {
   FreeCellTexts(PaletteCells, 0);
   FreeCellTexts(StageGrid, 1);
   FreeCellTexts(UndoGrid, 1);
   CellVector().swap(StageGrid);
   CellVector().swap(UndoGrid);
+  FreePlayObjects();
   InputLog().swap(CurrentReplay.Words);
   InputLog().swap(PreviousReplay.Words);
   CellVector().swap(PaletteCells);

@@ -1,6 +1,6 @@
 #include "editor/edit_scene.hpp"
 
-#include "app/scene_enter.hpp"
+#include "core/scene_enter.hpp"
 
 EditScene::EditScene() = default;
 EditScene::~EditScene() = default;

@@ -1,11 +1,15 @@
 #include "game/game_globals.hpp"
 
+#include "game/play/play_scene.hpp"
+
 int PlayMode = 0;
 int TestPlayFlag = 0;
 PlayStatusRec PlayStatus;
 char PlayStagePath[kPathBytes] = {};
 ReplayLog CurrentReplay;
 ReplayLog PreviousReplay;
+SelectMenuMemoryRec SelectMenuMemory;
+PlayScene* CurrentPlayScene = nullptr;
 
 Player ThePlayer;
 FieldGrid PlayField;
@@ -26,5 +30,7 @@ void ResetGameGlobals() {
   PlayStagePath[0] = '\0';
   CurrentReplay = ReplayLog{};
   PreviousReplay = ReplayLog{};
+  SelectMenuMemory = SelectMenuMemoryRec{};
+  CurrentPlayScene = nullptr;
   FreePlayObjects();
 }

@@ -1,11 +1,11 @@
 #include "app/scene_manager.hpp"
 
-#include "app/scene_enter.hpp"
+#include "core/scene_enter.hpp"
 
 #include <gtest/gtest.h>
 
 #include "editor/edit_scene.hpp"
-#include "game/play_scene.hpp"
+#include "game/play/play_scene.hpp"
 #include "game/select_menu_scene.hpp"
 #include "game/title_scene.hpp"
 #include "platform/window.hpp"

@@ -7,6 +7,7 @@
 #include "game/game_globals.hpp"
 #include "game/play/play_scene.hpp"
 #include "gfx/display_context.hpp"
+#include "gfx/bitmap_list.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/surface.hpp"
 #include "stage/stage_globals.hpp"

@@ -25,7 +25,6 @@ constexpr int kBackgroundSlot = 30;
 const int PlaySurfaceIds[kPlaySurfaceCount] = {27, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
                                                14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 29};
 
-PlayScene* CurrentPlayScene = nullptr;
 
 PlayScene::PlayScene()
     : States{&PlayScene::FadeIn,          &PlayScene::StageIntro,       &PlayScene::PlayFrame,
@@ -53,7 +52,8 @@ void PlayScene::Update() {
   if (Mode < 0 || Mode >= kPlayStates) return;
   // Without a stage nothing is stepped or drawn; the scene may still leave.
   if (!StageReady && Mode != kStateFadeOut) return;
-  (this->*States[Mode])();
+  const StateFunction state = States[Mode];
+  (this->*state)();
 }
 
 void PlayScene::Enter() {
