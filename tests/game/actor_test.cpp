@@ -132,6 +132,7 @@ TEST_F(ActorTest, JumpsFollowGravityAndThePlayerJumpsALittleLess) {
   EXPECT_NEAR(ThePlayer.JumpSpeed(5), -8.9908, 5e-5);
   EXPECT_EQ(JumpHoldLimit(c.JumpSpeed(5)), 19);
   EXPECT_EQ(JumpHoldLimit(ThePlayer.JumpSpeed(5)), 18);
+  EXPECT_EQ(c.JumpSpeed(-5), 0.0);  // no root of a negative
   for (double gravity : {0.0, -0.3}) {
     SCOPED_TRACE(gravity);
     StageHeader.Gravity = gravity;

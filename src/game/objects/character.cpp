@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/bits.hpp"
+#include "core/message_box.hpp"
 #include "game/play/camera.hpp"
 #include "game/play/play_field.hpp"
 #include "game/play/play_scene.hpp"
@@ -83,7 +84,9 @@ void Character::PlaceAtCell(int column, int row) {
   AfterMoveY();
 }
 
-void Character::InitHitMemory() { Memory.Create(); }
+void Character::InitHitMemory() {
+  if (!Memory.Create()) FatalOutOfMemory();
+}
 
 void Character::CopyForProbe(const Character& from) {
   if (this != &from) Character::operator=(from);

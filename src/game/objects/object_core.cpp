@@ -277,7 +277,7 @@ void KnockbackVelocity(double& outX, double& outY, std::int8_t strength, double 
 
 int JumpHoldLimit(double jumpSpeed) {
   const double g = StageHeader.GravityPerSubstep;
-  if (!(g > 0)) return 0;  // no gravity never stops a jump
+  if (!(g > 0)) return 0;  // without gravity no jump is held
   return TruncInt(Substeps() - jumpSpeed / g);
 }
 

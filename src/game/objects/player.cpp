@@ -1,8 +1,11 @@
 #include "game/objects/player.hpp"
 
 #include "core/input.hpp"
+#include "core/main_window.hpp"
+#include "core/message_box.hpp"
 #include "game/game_globals.hpp"
 #include "game/play/play_scene.hpp"
+#include "platform/window.hpp"
 #include "stage/stage_globals.hpp"
 
 namespace {
@@ -53,7 +56,10 @@ void Player::Setup(CharacterData& data, int identity) {
   JumpReady = 1;
   DecodeTrigger(LightRange, LightType, data.Territory);
   Shots.clear();
-  Memory.Create();
+  if (!Memory.Create()) {
+    FatalOutOfMemory();
+    plat::PostMessage(MainWindow, plat::WM_CLOSE, 0, 0);
+  }
   TouchedItems.clear();
   for (ActionList& list : ActionLists) list.clear();
   for (const ActionPage& page : data.Pages) ApplyActionPage(page, MainInput);
