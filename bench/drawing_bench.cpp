@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_globals.hpp"
+#include "core/main_window.hpp"
 #include "gfx/bitmap_list.hpp"
 #include "gfx/bitmap_text.hpp"
 #include "gfx/blit.hpp"

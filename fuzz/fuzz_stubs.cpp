@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/logs.hpp"
-#include "app/message_box.hpp"
-#include "app/system_report.hpp"
+#include "core/logs.hpp"
+#include "core/message_box.hpp"
+#include "core/system_info.hpp"
 #include "stage/default_palette.hpp"
 #include "stage/stage_loading.hpp"
 

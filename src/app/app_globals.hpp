@@ -1,43 +1,20 @@
 #pragma once
-// The application shell's process-wide state, kept together so tests can
-// reset it between cases.
+// The shell's own process-wide state, kept together so tests can reset it.
+#include "core/main_window.hpp"
+#include "core/scene_ids.hpp"
+#include "core/system_settings.hpp"
 #include "platform/types.hpp"
-
-struct SystemSettingsRec {
-  int Direct3D = 0;
-  int Window = 0;
-  int ColorBits = 0;
-  int VSync = 2;
-  int Reserved = 0;
-  int ShowFPS = 1;
-  int ActionDelayVariant = 0;
-};
 
 struct BootSettingsRec {
   int DrawingMode = 1;  // 1 Direct3D, 0 DirectDraw
   int DoNotAsk = 0;
 };
 
-class PlayScene;
-
 extern plat::Handle AppInstance;
-extern plat::Handle MainWindow;
-extern plat::Handle MainWindowLive;
 extern int AppActive;
-extern int WindowedMode;
-extern int ScreenBits;
-extern int UseTimerPacing;
-extern plat::Rect ClientScreenRect;
-extern int FrameRate;
 
-extern SystemSettingsRec SystemSettings;
 extern BootSettingsRec BootSettings;
 
-// Scene hand-over (scene numbers 0 title, 1 select, 2 play, 3 editor).
-extern int CurrentScene;
-extern int NextScene;
-extern int SceneEntryKind;
-extern PlayScene* CurrentPlayScene;
-
-// Puts every value above back to its program-start state.
+// Puts every value of the shell and of the services below it back to its
+// program-start state.
 void ResetAppGlobals();

@@ -1,6 +1,7 @@
 #pragma once
 // The program's start and end: the entry point, the main window's procedure,
 // the set-up after the window exists and the ordered teardown.
+#include "gfx/display_present.hpp"  // WM_DDRESTORE
 #include "platform/window.hpp"
 
 int WinMain(plat::Handle instance, plat::Handle previous, const char* commandLine, int showCommand);
@@ -9,5 +10,3 @@ plat::LResult MainWndProc(plat::Handle window, std::uint32_t message, plat::WPar
 bool InitApplication(plat::Handle window, int showCommand);
 void ShutdownApplication(plat::Handle window);
 
-// The private message that asks the window procedure to restore the display.
-constexpr std::uint32_t WM_DDRESTORE = plat::WM_USER + 100;

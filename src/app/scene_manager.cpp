@@ -4,9 +4,9 @@
 
 #include "app/app_globals.hpp"
 #include "app/entry_point.hpp"
-#include "app/frame_timing.hpp"
-#include "app/input.hpp"
-#include "app/logs.hpp"
+#include "core/frame_timing.hpp"
+#include "core/input.hpp"
+#include "core/logs.hpp"
 #include "editor/edit_scene.hpp"
 #include "game/play_scene.hpp"
 #include "game/select_menu_scene.hpp"
@@ -14,8 +14,8 @@
 #include "gfx/bitmap_list.hpp"
 #include "gfx/bitmap_text.hpp"
 #include "gfx/blit.hpp"
-#include "gfx/display_present.hpp"
 #include "gfx/display_context.hpp"
+#include "gfx/display_present.hpp"
 #include "platform/clock.hpp"
 
 SceneManager TheSceneManager;
@@ -111,25 +111,7 @@ void SceneManager::SetScene(int n) {
   if (!created) throw "Create Error";
 }
 
-void SceneManager::Present() {
-  if (lpDTCon) {
-    // A lost device is repaired by the window procedure before the frame goes on.
-    if (DDFlip(FrameRate, 0, 0) == 0) plat::SendMessage(MainWindowLive, WM_DDRESTORE, 0, 0);
-    return;
-  }
-  if (!lpDDCon || !lpDD || !PrimarySurface.lpDDS || !BackBuffer.lpDDS) return;
-  plat::DirectDrawSurface* primary = PrimarySurface.lpDDS->surface;
-  plat::DirectDrawSurface* back = BackBuffer.lpDDS->surface;
-  if (!primary || !back) return;
-  if (WindowedMode) {
-    if (FrameRate <= 60) lpDD->WaitForVerticalBlank(plat::DDWAITVB_BLOCKBEGIN);
-    primary->Blt(&ClientScreenRect, back, nullptr, plat::DDBLT_WAIT, nullptr);
-  } else if (UseTimerPacing == 0 && FrameRate <= 60) {
-    primary->Flip(nullptr, plat::DDFLIP_WAIT);
-  } else {
-    DDBlt(&PrimarySurface, 0, 0, 640, 480, &BackBuffer, 0, 0, 0);
-  }
-}
+void SceneManager::Present() { PresentFrame(); }
 
 void SceneManager::DestroyScenes() {
   SceneManager& m = TheSceneManager;

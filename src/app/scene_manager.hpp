@@ -1,12 +1,12 @@
 #pragma once
-// The four scene slots and the frame loop. Only the current scene is alive.
+// The four scene slots and the frame loop. Only the current scene is alive;
+// this is the one place that constructs scenes.
+#include "core/scene_ids.hpp"
 
 class TitleScene;
 class SelectMenuScene;
 class PlayScene;
 class EditScene;
-
-enum SceneId { kSceneTitle = 0, kSceneSelect = 1, kScenePlay = 2, kSceneEditor = 3 };
 
 class SceneManager {
  public:
@@ -14,10 +14,6 @@ class SceneManager {
   SelectMenuScene* select = nullptr;
   PlayScene* play = nullptr;
   EditScene* editor = nullptr;
-  // Kept for the course-select scene while it is away.
-  int UserMenuRow = 0;
-  int CourseRow = 0;
-  int CourseScroll = 0;
 
   static int RunFrame();
   static void SetScene(int n);

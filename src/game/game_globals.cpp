@@ -1,11 +1,15 @@
 #include "game/game_globals.hpp"
 
+#include "game/play_scene.hpp"
+
 int PlayMode = 0;
 int TestPlayFlag = 0;
 PlayStatusRec PlayStatus;
 char PlayStagePath[kPathBytes] = {};
 ReplayLog CurrentReplay;
 ReplayLog PreviousReplay;
+SelectMenuMemoryRec SelectMenuMemory;
+PlayScene* CurrentPlayScene = nullptr;
 
 void ResetGameGlobals() {
   PlayMode = 0;
@@ -14,4 +18,6 @@ void ResetGameGlobals() {
   PlayStagePath[0] = '\0';
   CurrentReplay = ReplayLog{};
   PreviousReplay = ReplayLog{};
+  SelectMenuMemory = SelectMenuMemoryRec{};
+  CurrentPlayScene = nullptr;
 }

@@ -22,12 +22,21 @@ struct PlayStatusRec {
   int InitialLives = 0;  // the lives a new game starts with
 };
 
+// The course-select scene's cursor, kept while the scene is away; the title's
+// decide puts it back to 0.
+struct SelectMenuMemoryRec {
+  int UserMenuRow = 0;
+  int CourseRow = 0;
+  int CourseScroll = 0;
+};
+
 extern int PlayMode;
 extern int TestPlayFlag;
 extern PlayStatusRec PlayStatus;
 extern char PlayStagePath[kPathBytes];
 extern ReplayLog CurrentReplay;
 extern ReplayLog PreviousReplay;
+extern SelectMenuMemoryRec SelectMenuMemory;
 
 // Everything above back to program start.
 void ResetGameGlobals();

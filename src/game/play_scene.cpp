@@ -1,6 +1,6 @@
 #include "game/play_scene.hpp"
 
-#include "app/scene_enter.hpp"
+#include "core/scene_enter.hpp"
 
 PlayScene::PlayScene() = default;
 PlayScene::~PlayScene() = default;

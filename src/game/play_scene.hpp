@@ -16,3 +16,7 @@ class PlayScene {
  private:
   void Enter();
 };
+
+// The live play scene, or null; the scene manager keeps it equal to its play
+// slot. Object code reaches the scene through it.
+extern PlayScene* CurrentPlayScene;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/app_globals.hpp"
-#include "app/file_dialogs.hpp"
+#include "core/file_dialogs.hpp"
+#include "core/main_window.hpp"
 #include "gfx/display_present.hpp"
 #include "platform/input.hpp"
 

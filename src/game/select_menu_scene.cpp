@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "app/app_globals.hpp"
-#include "app/file_dialogs.hpp"
-#include "app/input.hpp"
-#include "app/menu_cursor.hpp"
-#include "app/music.hpp"
-#include "app/scene_enter.hpp"
-#include "app/scene_manager.hpp"
-#include "app/sound.hpp"
+#include "core/file_dialogs.hpp"
+#include "core/input.hpp"
+#include "core/main_window.hpp"
+#include "core/menu_cursor.hpp"
+#include "core/music.hpp"
+#include "core/scene_enter.hpp"
+#include "core/scene_ids.hpp"
+#include "core/sound.hpp"
 #include "game/game_globals.hpp"
 #include "gfx/bitmap_list.hpp"
 #include "gfx/bitmap_text.hpp"
@@ -100,10 +100,10 @@ void SelectMenuScene::Enter() {
   if (DDPalette) DDPalette->SetEntries(0, 192, 62, &BasePalette[192]);
   ListScroll = 0;
   if (PlayMode == kPlayUserStage) {
-    MainCursor.Row = TheSceneManager.UserMenuRow;
+    MainCursor.Row = SelectMenuMemory.UserMenuRow;
   } else {
-    MainCursor.Row = TheSceneManager.CourseRow;
-    ListScroll = TheSceneManager.CourseScroll;
+    MainCursor.Row = SelectMenuMemory.CourseRow;
+    ListScroll = SelectMenuMemory.CourseScroll;
   }
 }
 
@@ -191,15 +191,15 @@ bool SelectMenuScene::DecideCourse(int row) {
     return false;
   }
   PlaySoundGroup(GroupOf(SoundId::Decide), kPlayOnce);
-  TheSceneManager.CourseRow = row;
-  TheSceneManager.CourseScroll = ListScroll;
+  SelectMenuMemory.CourseRow = row;
+  SelectMenuMemory.CourseScroll = ListScroll;
   NextScene = kScenePlay;
   return true;
 }
 
 bool SelectMenuScene::DecideUserMenu(int row) {
   PlaySoundGroup(GroupOf(SoundId::Decide), kPlayOnce);
-  TheSceneManager.UserMenuRow = row;
+  SelectMenuMemory.UserMenuRow = row;
   switch (row) {
     case kUserPlay:
       return PlayUserStage();

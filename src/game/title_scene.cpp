@@ -1,12 +1,12 @@
 #include "game/title_scene.hpp"
 
-#include "app/app_globals.hpp"
-#include "app/input.hpp"
-#include "app/menu_cursor.hpp"
-#include "app/music.hpp"
-#include "app/scene_enter.hpp"
-#include "app/scene_manager.hpp"
-#include "app/sound.hpp"
+#include "core/input.hpp"
+#include "core/main_window.hpp"
+#include "core/menu_cursor.hpp"
+#include "core/music.hpp"
+#include "core/scene_enter.hpp"
+#include "core/scene_ids.hpp"
+#include "core/sound.hpp"
 #include "game/game_globals.hpp"
 #include "game/replay_paths.hpp"
 #include "gfx/bitmap_list.hpp"
@@ -110,9 +110,9 @@ void TitleScene::Run() {
     int row = MainCursor.Row;
     if (row < 0 || row >= ItemCount) row = 0;
     const int mode = Items[row];
-    TheSceneManager.UserMenuRow = 0;
-    TheSceneManager.CourseRow = 0;
-    TheSceneManager.CourseScroll = 0;
+    SelectMenuMemory.UserMenuRow = 0;
+    SelectMenuMemory.CourseRow = 0;
+    SelectMenuMemory.CourseScroll = 0;
     PlayMode = mode;
     if (Decide(mode)) Mode = 2;
     return;  // nothing is drawn in the frame decide was handled

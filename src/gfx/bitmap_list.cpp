@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/message_box.hpp"
+#include "core/message_box.hpp"
 #include "gfx/surface.hpp"
 
 BitmapDesc BitmapList[kBitmapCount];

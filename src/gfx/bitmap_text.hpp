@@ -4,8 +4,8 @@
 // "\n" and ":" a new line at the start x, "$" skipped. In hiragana mode the
 // half-width katakana bytes 0xA6-0xBF are drawn from rows 0 and 1 and
 // 0xC0-0xDD from rows 8 and 9, where the sheet keeps the hiragana.
+#include "core/logs.hpp"
 #include "gfx/display_context.hpp"
-#include "app/logs.hpp"
 
 void DrawBitmapText(SD* dst, int x, int y, int cellWidth, int cellHeight, SD* sheet,
                     const char* text);

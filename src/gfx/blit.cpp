@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/logs.hpp"
+#include "core/logs.hpp"
 #include "gfx/display_setup.hpp"
 #include "gfx/palette.hpp"
 #include "gfx/sprite_batch.hpp"

@@ -58,6 +58,12 @@ extern int DDInitialized;
 // Set with it: a display has been set up.
 extern std::uint8_t DDDisplaySetUp;
 
+// The display mode the start settled on (the shell's choice, before DDInit
+// is given it) and the window's client rectangle on the screen.
+extern int WindowedMode;
+extern int ScreenBits;
+extern plat::Rect ClientScreenRect;
+
 // What DDInit was given.
 extern int DDDirect3D;
 extern plat::Handle DDWindow;

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "app/frame_timing.hpp"
-#include "app/logs.hpp"
+#include "core/frame_timing.hpp"
+#include "core/logs.hpp"
+#include "core/main_window.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/display_setup.hpp"
 #include "gfx/font.hpp"
@@ -42,6 +43,26 @@ int DDFlip(int fps, int a, int b) {
     return 0;
   }
   return 1;
+}
+
+void PresentFrame() {
+  if (lpDTCon) {
+    // A lost device is repaired by the window procedure before the frame goes on.
+    if (DDFlip(FrameRate, 0, 0) == 0) plat::SendMessage(MainWindowLive, WM_DDRESTORE, 0, 0);
+    return;
+  }
+  if (!lpDDCon || !lpDD || !PrimarySurface.lpDDS || !BackBuffer.lpDDS) return;
+  plat::DirectDrawSurface* primary = PrimarySurface.lpDDS->surface;
+  plat::DirectDrawSurface* back = BackBuffer.lpDDS->surface;
+  if (!primary || !back) return;
+  if (WindowedMode) {
+    if (FrameRate <= 60) lpDD->WaitForVerticalBlank(plat::DDWAITVB_BLOCKBEGIN);
+    primary->Blt(&ClientScreenRect, back, nullptr, plat::DDBLT_WAIT, nullptr);
+  } else if (UseTimerPacing == 0 && FrameRate <= 60) {
+    primary->Flip(nullptr, plat::DDFLIP_WAIT);
+  } else {
+    DDBlt(&PrimarySurface, 0, 0, 640, 480, &BackBuffer, 0, 0, 0);
+  }
 }
 
 int DDSetDialogMode(int on) {

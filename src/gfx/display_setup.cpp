@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/app_globals.hpp"
-#include "app/logs.hpp"
-#include "app/system_report.hpp"
+#include "core/logs.hpp"
+#include "core/system_info.hpp"
 #include "gfx/blit.hpp"
+#include "gfx/display_context.hpp"
 #include "gfx/surface.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/window.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/logs.hpp"
+#include "core/logs.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/display_setup.hpp"
 #include "gfx/surface.hpp"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_globals.hpp"
-#include "app/logs.hpp"
+#include "core/logs.hpp"
+#include "core/main_window.hpp"
 #include "gfx/bitmap_list.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/display_setup.hpp"

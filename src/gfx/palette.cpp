@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/logs.hpp"
-#include "app/message_box.hpp"
+#include "core/logs.hpp"
+#include "core/message_box.hpp"
 #include "gfx/surface.hpp"
 #include "platform/bitmap.hpp"
 

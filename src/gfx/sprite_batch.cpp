@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/logs.hpp"
+#include "core/logs.hpp"
 #include "gfx/blit.hpp"
 
 FillBatch TheFillBatch;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_globals.hpp"
-#include "app/logs.hpp"
-#include "app/message_box.hpp"
+#include "core/logs.hpp"
+#include "core/main_window.hpp"
+#include "core/message_box.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/display_setup.hpp"
 #include "gfx/palette.hpp"

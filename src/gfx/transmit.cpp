@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/logs.hpp"
+#include "core/logs.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/palette.hpp"
 #include "gfx/surface.hpp"

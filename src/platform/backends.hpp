@@ -3,8 +3,8 @@
 // sdl/ and posix/, fakes in fake/.
 #include <memory>
 
-#include "platform/clock.hpp"
 #include "platform/audio.hpp"
+#include "platform/clock.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/input.hpp"
 #include "platform/music.hpp"

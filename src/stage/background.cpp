@@ -1,7 +1,7 @@
 #include "stage/background.hpp"
 
-#include "app/app_globals.hpp"
-#include "app/logs.hpp"
+#include "core/logs.hpp"
+#include "core/main_window.hpp"
 #include "platform/window.hpp"
 
 constexpr std::array<BackgroundPaths, kBackgrounds> BackgroundTable = {{

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/message_box.hpp"
+#include "core/message_box.hpp"
 
 const char kReasonCannotOpen[] = "ファイルを開けません";
 const char kReasonOutOfMemory[] = "メモリ不足により、ファイルの読み込みに失敗しました！";

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/paths.hpp"
+#include "core/paths.hpp"
 #include "platform/files.hpp"
 #include "platform/text.hpp"
 #include "stage/byte_stream.hpp"

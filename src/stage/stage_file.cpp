@@ -6,8 +6,8 @@
 #include <new>
 #include <utility>
 
-#include "app/bits.hpp"
-#include "app/logs.hpp"
+#include "core/bits.hpp"
+#include "core/logs.hpp"
 #include "platform/files.hpp"
 #include "stage/byte_stream.hpp"
 #include "stage/field_maps.hpp"

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <utility>
 
-#include "app/app_globals.hpp"
-#include "app/logs.hpp"
-#include "app/message_box.hpp"
-#include "app/paths.hpp"
-#include "app/scene_manager.hpp"
+#include "core/logs.hpp"
+#include "core/main_window.hpp"
+#include "core/message_box.hpp"
+#include "core/paths.hpp"
 #include "gfx/bitmap_list.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/display_context.hpp"
+#include "gfx/display_present.hpp"
 #include "gfx/surface.hpp"
 #include "gfx/widgets.hpp"
 #include "platform/clock.hpp"
@@ -108,7 +108,7 @@ bool LoadRequest::Load(StageHeaderRec& header, CellVector& grid, CellVector& pal
 
   if (!StartThread(LoadThreadProc)) return false;
   if (flag) DrawLoadingWindow();
-  SceneManager::Present();
+  PresentFrame();
 
   const std::uint64_t start = plat::TimeMs();
   // A close request stops the worker from inside the dispatch (StopThread),

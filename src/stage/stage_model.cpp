@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/logs.hpp"
+#include "core/logs.hpp"
 
 const char OutOfRangeMessage[] = "||||||||||||||||||||||| 配列外参照 |||||||||||||||||||||||";
 

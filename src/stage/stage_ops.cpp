@@ -4,10 +4,10 @@
 #include <cmath>
 #include <new>
 
-#include "app/bits.hpp"
-#include "app/logs.hpp"
-#include "app/message_box.hpp"
-#include "app/system_report.hpp"
+#include "core/bits.hpp"
+#include "core/logs.hpp"
+#include "core/message_box.hpp"
+#include "core/system_info.hpp"
 #include "stage/stage_globals.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/scene_manager.hpp"
 
-#include "app/scene_enter.hpp"
+#include "core/scene_enter.hpp"
 
 #include <gtest/gtest.h>
 

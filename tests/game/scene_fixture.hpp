@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "app/input.hpp"
-#include "app/menu_cursor.hpp"
-#include "app/scene_manager.hpp"
-#include "app/sound.hpp"
+#include "core/input.hpp"
+#include "core/menu_cursor.hpp"
+#include "core/sound.hpp"
 #include "game/game_globals.hpp"
+#include "game/scene_driver.hpp"
 #include "game/select_menu_scene.hpp"
 #include "game/title_scene.hpp"
 #include "gfx/display_fixture.hpp"
@@ -31,13 +31,14 @@ class SceneTest : public DisplayTest {
     DisplayTest::SetUp();
     ResetSettingsGlobals();
     ResetStageGlobals();
+    ResetGameGlobals();
     CopyProgramPictures();
     ASSERT_TRUE(Start(0, 32, 1));
     ASSERT_TRUE(DS_Init(MainWindow, 22050, 16, 2));
     ASSERT_EQ(DSCreateBufferGroup(SoundGroups, WaveTable), 1);
   }
   void TearDown() override {
-    SceneManager::DestroyScenes();
+    DestroyScenes();
     DS_Release();
     DisplayTest::TearDown();
   }
@@ -65,12 +66,8 @@ class SceneTest : public DisplayTest {
     }
     MainInput.Directions = directions;
     MainInput.Buttons = buttons;
-    SceneManager::SetScene(CurrentScene);
-    switch (CurrentScene) {
-      case kSceneTitle: TheSceneManager.title->Update(); break;
-      case kSceneSelect: TheSceneManager.select->Update(); break;
-      default: break;  // the play scene and the editor are not built yet
-    }
+    SetScene(CurrentScene);
+    UpdateCurrentScene();
   }
   // Frames without input until the current scene's menu takes input.
   void UntilMenu() {
@@ -88,8 +85,8 @@ class SceneTest : public DisplayTest {
     Frame();
   }
   static int SceneMode() {
-    if (CurrentScene == kSceneTitle && TheSceneManager.title) return TheSceneManager.title->Mode;
-    if (CurrentScene == kSceneSelect && TheSceneManager.select) return TheSceneManager.select->Mode;
+    if (CurrentScene == kSceneTitle && TheScenes.title) return TheScenes.title->Mode;
+    if (CurrentScene == kSceneSelect && TheScenes.select) return TheScenes.select->Mode;
     return -2;
   }
   static bool Played(SoundId id) {

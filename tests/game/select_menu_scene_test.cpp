@@ -12,7 +12,7 @@ using kztest::kDecide;
 
 class SelectMenuSceneTest : public kztest::SceneTest {
  protected:
-  SelectMenuScene* Select() { return TheSceneManager.select; }
+  SelectMenuScene* Select() { return kztest::TheScenes.select; }
   // A built-in stage file the newest-version search finds.
   static void WriteBuiltInStage(const char* path) {
     ASSERT_TRUE(plat::MakeDirectory("data"));
@@ -111,7 +111,7 @@ TEST_F(SelectMenuSceneTest, ReEntryRestoresTheRowAndTheScroll) {
 TEST_F(SelectMenuSceneTest, CancelReturnsToTheTitleWithThePointerOnThatMode) {
   for (int mode : {kPlayWorldCourse, kPlayHellStages, kPlayUserStage}) {
     SCOPED_TRACE(mode);
-    SceneManager::DestroyScenes();
+    kztest::DestroyScenes();
     EnterSelect(mode);
     Frame(0, kCancel);
     EXPECT_TRUE(Played(SoundId::Cancel));

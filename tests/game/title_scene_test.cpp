@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/music.hpp"
+#include "core/music.hpp"
 #include "game/scene_fixture.hpp"
 #include "platform/fake/fake_music.hpp"
 #include "platform/files.hpp"
@@ -19,7 +19,7 @@ class TitleSceneTest : public kztest::SceneTest {
     ConstructionRecord.TitleHellStages = hell;
     ConstructionRecord.TitleUserStage = user;
   }
-  TitleScene* Title() { return TheSceneManager.title; }
+  TitleScene* Title() { return kztest::TheScenes.title; }
 };
 
 TEST_F(TitleSceneTest, TheFadeInTakesSixteenFramesAndIgnoresInput) {
@@ -50,7 +50,7 @@ TEST_F(TitleSceneTest, TheMenuFollowsTheConstructionFlags) {
     // Every row a mode that opens the select scene, decided in a fresh title.
     for (int row = 0; row < count - 2; ++row) {
       SCOPED_TRACE(row);
-      SceneManager::DestroyScenes();
+      kztest::DestroyScenes();
       ResetMenuCursor();
       ResetGameGlobals();
       CurrentScene = kSceneTitle;
@@ -72,7 +72,7 @@ TEST_F(TitleSceneTest, TheMenuFollowsTheConstructionFlags) {
       EXPECT_EQ(MainCursor.Row, 0);  // cleared on the way out
     }
     // The pointer wraps over the last row, the quit row, to the top.
-    SceneManager::DestroyScenes();
+    kztest::DestroyScenes();
     ResetGameGlobals();
     ResetMenuCursor();
     SetFlags(c.world, c.hell, c.user);
@@ -152,7 +152,7 @@ TEST_F(TitleSceneTest, TheRowComesFromPlayModeAndStaysOnTheMenu) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.world << c.hell << c.user << " mode " << c.mode);
-    SceneManager::DestroyScenes();
+    kztest::DestroyScenes();
     CurrentScene = kSceneTitle;
     SetFlags(c.world, c.hell, c.user);
     PlayMode = c.mode;

@@ -6,25 +6,25 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app_globals.hpp"
-#include "app/logs.hpp"
+#include "core/logs.hpp"
+#include "core/main_window.hpp"
 #include "gfx/bitmap_list.hpp"
 #include "gfx/display_setup.hpp"
 #include "gfx/palette.hpp"
 #include "gfx/surface.hpp"
 #include "gfx/transmit.hpp"
 #include "platform/fake/fakes.hpp"
-#include "support/app_fixture.hpp"
 #include "support/bitmap_files.hpp"
+#include "support/gfx_fixture.hpp"
 
 namespace kztest {
 
 inline plat::LResult QuietProc(plat::Handle, std::uint32_t, plat::WParam, plat::LParam) { return 0; }
 
-class DisplayTest : public AppTest {
+class DisplayTest : public GfxTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    GfxTest::SetUp();
     ASSERT_TRUE(plat::RegisterWindowClass("Morvala", QuietProc));
     MainWindow = MainWindowLive = plat::CreateMainWindow("Morvala", "Game", 100, 100, 646, 506);
     ASSERT_NE(MainWindow, 0u);
@@ -35,7 +35,7 @@ class DisplayTest : public AppTest {
   void TearDown() override {
     DDRelease();
     EXPECT_EQ(plat::LiveDisplayObjects(), live_) << "the display left objects behind";
-    AppTest::TearDown();
+    GfxTest::TearDown();
   }
 
   // DDInit as the start calls it.

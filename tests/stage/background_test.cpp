@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_globals.hpp"
+#include "core/core_globals.hpp"
+#include "core/main_window.hpp"
 #include "platform/window.hpp"
 #include "stage_fixture.hpp"
 
@@ -17,7 +18,7 @@ class BackgroundTest : public kztest::StageTest {
  protected:
   void SetUp() override {
     StageTest::SetUp();
-    ResetAppGlobals();
+    ResetCoreGlobals();
     ASSERT_TRUE(plat::RegisterWindowClass("Morvala", IgnoreProc));
     MainWindow = plat::CreateMainWindow("Morvala", "Game", 0, 0, 646, 506);
     plat::Message m;
@@ -25,7 +26,7 @@ class BackgroundTest : public kztest::StageTest {
     }
   }
   void TearDown() override {
-    ResetAppGlobals();
+    ResetCoreGlobals();
     StageTest::TearDown();
   }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/logs.hpp"
+#include "core/logs.hpp"
 #include "platform/fake/fakes.hpp"
 #include "stage/stage_globals.hpp"
 #include "support/temp_dir.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sound.hpp"
+#include "core/sound.hpp"
 #include "platform/files.hpp"
 #include "support/temp_dir.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/music.hpp"
+#include "core/music.hpp"
 #include "platform/files.hpp"
 #include "writers.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sound.hpp"
+#include "core/sound.hpp"
 #include "platform/files.hpp"
 #include "writers.hpp"
 

@@ -4,8 +4,8 @@
 #include "platform/display_common.hpp"
 #include "platform/file_chooser.hpp"
 #include "platform/files.hpp"
-#include "platform/system.hpp"
 #include "platform/sound.hpp"
+#include "platform/system.hpp"
 
 namespace plat::fake {
 
