@@ -51,7 +51,7 @@ struct Point {
 constexpr Point ViewPoint(int column, int row) { return {32 + 16 * column + 8, 112 + 16 * row + 8}; }
 // The screen point of palette entry e.
 constexpr Point PalettePoint(int e) { return {448 + 32 * (e / 13) + 16, 64 + 32 * (e % 13) + 16}; }
-constexpr Point kAwayPoint{10, 460};  // on no button, outside the view and the panels
+constexpr Point kAwayPoint{10, 10};  // on no button, outside the view, the panels and the strip
 
 class EditorTest : public SceneTest {
  protected:
