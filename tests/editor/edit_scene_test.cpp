@@ -1,10 +1,16 @@
 // The editor's modes, its entry and exit, the view geometry and the keys.
 #include "editor/edit_scene.hpp"
 
+#include <string>
+#include <vector>
+
+#include "core/music.hpp"
 #include "editor/editor_fixture.hpp"
 #include "gfx/bitmap_list.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/display_context.hpp"
+#include "platform/fake/fake_music.hpp"
+#include "platform/files.hpp"
 
 namespace {
 
@@ -155,6 +161,23 @@ TEST_F(EditSceneTest, TheFadeOutHandsOverToTheNextScene) {
 }
 
 // ---- entry and exit
+
+TEST_F(EditSceneTest, TheEditorPlaysItsOwnMusicOnceAcrossReentries) {
+  for (const MusicRow& row : MusicTable) kztest::WriteFile(plat::ToHostPath(row.Path), "MThd");
+  TheMidiPlayer.Enable();
+  ASSERT_TRUE(ResizeSound(&TheMidiPlayer, 1));
+  std::vector<std::string>& log = plat::fake::Music().log;
+  OpenEditor();
+  EXPECT_EQ(TheMidiPlayer.CurrentMusic, kMusicEdit);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "open midi\\Edit.mid");
+  // Back from test play the same piece plays on.
+  TestPlayFlag = 1;
+  kztest::DestroyScenesWithEditor();
+  OpenEditor(kScenePlay);
+  EXPECT_EQ(log.size(), 2u);
+  TheMidiPlayer.CloseAll();
+}
 
 TEST_F(EditSceneTest, FromTheSelectSceneThePaletteChoicesStartAtZero) {
   EditWork.PatternEntry = 9;
