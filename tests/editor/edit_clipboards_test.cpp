@@ -308,6 +308,21 @@ TEST(CopyItemDataTest, ATextWithoutALengthIsNotCopied) {
   EXPECT_EQ(ItemText::LiveCount(), texts + 1);
 }
 
+TEST(CopyItemDataTest, ALengthLongerThanTheTextReadsOnlyTheTextsBlock) {
+  ItemData source;
+  SetItemText(source, "ab");
+  source.TextLength = 400;
+  ItemData target;
+  CopyItemData(&target, &source);
+  ASSERT_TRUE(target.Text);
+  EXPECT_EQ(target.Text.Size(), 3u);
+  EXPECT_STREQ(target.Text.Get(), "ab");
+  EXPECT_EQ(target.TextLength, 400) << "the length is copied as it stands";
+  std::unique_ptr<ItemData> slot;
+  ClipItem(&slot, &source);
+  EXPECT_EQ(slot->Text.Size(), 3u);
+}
+
 TEST(CopyItemDataTest, ACopyOntoItselfKeepsTheText) {
   ItemData item;
   SetItemText(item, "mine");

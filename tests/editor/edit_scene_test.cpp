@@ -36,6 +36,22 @@ TEST_F(EditSceneTest, TheFadeInTakesSixteenFramesThenTheTopMenu) {
   EXPECT_EQ(Editor()->Mode, EditMode::TopMenu);
 }
 
+TEST(TopMenuTextTest, EighteenRowsEachStartingWithTheArrowsBlank) {
+  const std::string text = TopMenuText;
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    rows.push_back(text.substr(start, end - start));
+  }
+  rows.push_back(text.substr(start));
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kTopMenuRows));
+  for (const std::string& row : rows) EXPECT_EQ(row[0], ' ');
+  EXPECT_EQ(rows[0], " ^ﾌﾞﾛｯｸ@ﾉﾊｲﾁ");
+  EXPECT_EQ(rows[11], " BGMﾉｾｯﾃｲ");
+  EXPECT_EQ(rows[17], " ﾓﾄﾞﾙ");
+  EXPECT_EQ(static_cast<unsigned char>(rows[17][1]), 0xD3u) << "half-width katakana, one byte each";
+}
+
 TEST_F(EditSceneTest, TheTopMenuWrapsAndPlacesTheArrowBesideItsRow) {
   OpenEditor();
   EXPECT_EQ(MainCursor.Row, 0);
