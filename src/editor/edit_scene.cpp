@@ -144,23 +144,23 @@ EditScene::~EditScene() {
 
 void EditScene::FillHandlers() {
   static const ModeHandler kMenus[15] = {
-      &EditScene::TimeLimitMenu,   &EditScene::ScrollRangeMenu, &EditScene::AutoScrollXMenu,
-      &EditScene::AutoScrollYMenu, &EditScene::BackgroundMenu,  &EditScene::WidthMenu,
-      &EditScene::HeightMenu,      &EditScene::ClearMenu,       &EditScene::BgmMenu,
+      &EditScene::TimeLimitMenu,   &EditScene::ScrollRangeMenu,   &EditScene::AutoScrollXMenu,
+      &EditScene::AutoScrollYMenu, &EditScene::BackgroundMenu,    &EditScene::WidthMenu,
+      &EditScene::HeightMenu,      &EditScene::ClearMenu,         &EditScene::BgmMenu,
       &EditScene::GravityMenu,     &EditScene::HitCheckLevelMenu, &EditScene::FrameRateMenu,
-      &EditScene::StartTestPlay,   &EditScene::SaveLoadMenu,    &EditScene::ReturnMenu,
+      &EditScene::StartTestPlay,   &EditScene::SaveLoadMenu,      &EditScene::ReturnMenu,
   };
   // Buttons 0..28; 14 has no size and no handler.
   static const ButtonHandler kButtons[29] = {
-      &EditScene::ScrollLeftPage,   &EditScene::ScrollLeftOne,    &EditScene::ScrollRightOne,
-      &EditScene::ScrollRightPage,  &EditScene::ScrollUpPage,     &EditScene::ScrollUpOne,
-      &EditScene::ScrollDownOne,    &EditScene::ScrollDownPage,   &EditScene::OpenMenuButton,
-      &EditScene::TestPlayButton,   &EditScene::SaveButton,       &EditScene::UndoButton,
-      &EditScene::GridButton,       &EditScene::LayerButton,      nullptr,
-      &EditScene::PenToolButton,    &EditScene::FillToolButton,   &EditScene::TurnToolButton,
+      &EditScene::ScrollLeftPage,   &EditScene::ScrollLeftOne,     &EditScene::ScrollRightOne,
+      &EditScene::ScrollRightPage,  &EditScene::ScrollUpPage,      &EditScene::ScrollUpOne,
+      &EditScene::ScrollDownOne,    &EditScene::ScrollDownPage,    &EditScene::OpenMenuButton,
+      &EditScene::TestPlayButton,   &EditScene::SaveButton,        &EditScene::UndoButton,
+      &EditScene::GridButton,       &EditScene::LayerButton,       nullptr,
+      &EditScene::PenToolButton,    &EditScene::FillToolButton,    &EditScene::TurnToolButton,
       &EditScene::PickToolButton,   &EditScene::SavePaletteButton, &EditScene::NameButton,
-      &EditScene::PrevPage,         &EditScene::NextPage,         &EditScene::PrevPaletteEntry,
-      &EditScene::NextPaletteEntry, &EditScene::CopyParams,       &EditScene::PasteParams,
+      &EditScene::PrevPage,         &EditScene::NextPage,          &EditScene::PrevPaletteEntry,
+      &EditScene::NextPaletteEntry, &EditScene::CopyParams,        &EditScene::PasteParams,
       &EditScene::CopyObject,       &EditScene::PasteObject,
   };
   static const ModeHandler kTools[4] = {&EditScene::PenTool, &EditScene::FillTool,
@@ -174,7 +174,8 @@ void EditScene::FillHandlers() {
   Handlers[EditMode::FadeOut].Run = &EditScene::FadeOutToScene;
   for (int i = 0; i < 29; ++i) Handlers[kButtonSlot + i].Press = kButtons[i];
   // Slots of buttons 29..32 stay empty.
-  for (int i = 33; i < kScreenButtons; ++i) Handlers[kButtonSlot + i].Press = &EditScene::ParamButton;
+  for (int i = 33; i < kScreenButtons; ++i)
+    Handlers[kButtonSlot + i].Press = &EditScene::ParamButton;
   for (int t = 0; t < 4; ++t) Handlers[kToolSlot + t].Run = kTools[t];
 }
 
@@ -303,8 +304,8 @@ void EditScene::DrawEditScreen() {
     if (layer == EditLayer::Items) DrawItemPalette(target);
     if (Tool == EditTool::Pen) DrawPenPreview(target);
   } else if (Panel == PanelMode::PlacedObject) {
-    const long long n = EditWork.PenTarget.x +
-                        static_cast<long long>(EditWork.PenTarget.y) * StageHeader.Width;
+    const long long n =
+        EditWork.PenTarget.x + static_cast<long long>(EditWork.PenTarget.y) * StageHeader.Width;
     if (n >= 0) {
       StageCell& cell = CellAt(StageGrid, n);
       if (layer == EditLayer::Blocks) DrawBlockPage(target, &cell.Block);

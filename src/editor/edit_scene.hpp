@@ -122,7 +122,7 @@ class EditScene {
   std::unique_ptr<std::uint8_t[]> FillMap;
   std::int32_t FillDepth = 0;  // cells waiting on the fill's stack
   BlockData FillSource;
-  std::int32_t UndoLayer = 0;  // 0 none; else the layer + 1 the snapshot was taken in
+  std::int32_t UndoLayer = 0;   // 0 none; else the layer + 1 the snapshot was taken in
   std::int32_t PanelClick = 0;  // a panel button acted on this frame's click
   // The parts the panel shows and the parameter buttons change: into
   // PaletteCells in panel mode 2, into StageGrid in panel mode 1.
@@ -131,12 +131,12 @@ class EditScene {
   ItemData* ShownItem = nullptr;
   ParamClipboardRec ParamClipboard;
   ObjectClipboardRec ObjectClipboard;
-  std::int32_t PaletteEntry = 0;  // 1..64, edited in panel mode 2
-  std::int32_t ParamRow = 0;      // 0..24, of the last parameter button used
-  std::int32_t Page = 0;          // 0 base parameters, 1..12 an action page
-  std::int32_t PageIndex = 0;     // Page - 1 while Page > 0
+  std::int32_t PaletteEntry = 0;     // 1..64, edited in panel mode 2
+  std::int32_t ParamRow = 0;         // 0..24, of the last parameter button used
+  std::int32_t Page = 0;             // 0 base parameters, 1..12 an action page
+  std::int32_t PageIndex = 0;        // Page - 1 while Page > 0
   std::uint32_t LastRightPress = 0;  // ms of the last right press that picked nothing
-  std::int32_t PickHeld = 0;  // from a double right-click until a left release in the view
+  std::int32_t PickHeld = 0;         // from a double right-click until a left release in the view
 
   // ---- modes and the frame (edit_scene.cpp)
   void Enter();

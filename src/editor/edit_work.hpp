@@ -39,7 +39,7 @@ struct EditWorkRec {
   std::int32_t PatternCols = 0;  // 1..20
   std::int32_t PatternRows = 0;  // 1..15
   PenPatternRec PenPattern;
-  EditCell PenTarget;  // the selected placed object, or where a rectangle started
+  EditCell PenTarget;             // the selected placed object, or where a rectangle started
   std::int32_t PatternEntry = 0;  // palette entry the pattern came from; -1 none
   ::MouseState MouseState;
 };

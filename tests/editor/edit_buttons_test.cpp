@@ -54,7 +54,8 @@ TEST_F(EditButtonsTest, TheHandlerTableHasItsSlotsInPlace) {
     EXPECT_EQ(e->Handlers[slot].Press, nullptr) << slot;
     EXPECT_EQ(e->Handlers[slot].Run, nullptr) << slot;
   }
-  for (int slot = 54; slot <= 103; ++slot) EXPECT_EQ(e->Handlers[slot].Press, &EditScene::ParamButton);
+  for (int slot = 54; slot <= 103; ++slot)
+    EXPECT_EQ(e->Handlers[slot].Press, &EditScene::ParamButton);
   EXPECT_EQ(e->Handlers[104].Run, &EditScene::PenTool);
   EXPECT_EQ(e->Handlers[105].Run, &EditScene::FillTool);
   EXPECT_EQ(e->Handlers[106].Run, &EditScene::TurnTool);
@@ -91,16 +92,17 @@ TEST_F(EditButtonsTest, WhichButtonsLiveFollowsThePanel) {
   EXPECT_EQ(Live(EditLayer::Blocks, PanelMode::Palette, 0), std::set<int>{19});
   EXPECT_EQ(Live(EditLayer::Items, PanelMode::Palette, 3), std::set<int>{19});
   // A placed object shows its name, pages and clipboards, no entry steppers.
-  EXPECT_EQ(Live(EditLayer::Blocks, PanelMode::PlacedObject, 0), Range(33, 48, {20, 25, 26, 27, 28}));
+  EXPECT_EQ(Live(EditLayer::Blocks, PanelMode::PlacedObject, 0),
+            Range(33, 48, {20, 25, 26, 27, 28}));
   EXPECT_EQ(Live(EditLayer::Characters, PanelMode::PlacedObject, 0),
             Range(33, 78, {20, 21, 22, 25, 26, 27, 28}));
   // An action page has all 25 rows and no name.
-  EXPECT_EQ(Live(EditLayer::Items, PanelMode::PlacedObject, 4), Range(33, 82, {21, 22, 25, 26, 27, 28}));
+  EXPECT_EQ(Live(EditLayer::Items, PanelMode::PlacedObject, 4),
+            Range(33, 82, {21, 22, 25, 26, 27, 28}));
   // A palette entry has its steppers too.
   EXPECT_EQ(Live(EditLayer::Blocks, PanelMode::PaletteEntry, 0),
             Range(33, 48, {20, 23, 24, 25, 26, 27, 28}));
-  EXPECT_EQ(Live(EditLayer::Characters, PanelMode::PaletteEntry, 1),
-            Range(21, 28, Range(33, 82)));
+  EXPECT_EQ(Live(EditLayer::Characters, PanelMode::PaletteEntry, 1), Range(21, 28, Range(33, 82)));
   // Nothing shown: only what the palette panel has, less the palette save.
   EXPECT_EQ(Live(EditLayer::Characters, PanelMode::PlacedObject, 0, false), std::set<int>{});
 }

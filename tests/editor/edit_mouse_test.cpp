@@ -87,8 +87,8 @@ TEST_F(EditMouseTest, ThePensCharacterIsThePlayerOnlyFromEntryOne) {
     int kind;
     int facing;
   };
-  for (const Case c : {Case{1, CharacterPlayer, 1}, Case{14, CharacterOther, 0},
-                       Case{0, CharacterOther, 0}}) {
+  for (const Case c :
+       {Case{1, CharacterPlayer, 1}, Case{14, CharacterOther, 0}, Case{0, CharacterOther, 0}}) {
     SCOPED_TRACE(c.entry);
     PaletteCells[static_cast<std::size_t>(c.entry)].Character.Facing = 1 - c.facing;
     ClickAt(PalettePoint(c.entry));

@@ -328,7 +328,8 @@ TEST_F(EditSceneTest, PalettePointsNameTheirEntriesColumnByColumn) {
     SCOPED_TRACE(c.entry);
     ClickAt(c.p);
     EXPECT_EQ(EditWork.PatternEntry, c.entry);
-    EXPECT_EQ(EditWork.PenPattern.Blocks[0][0], PaletteCells[static_cast<std::size_t>(c.entry)].Block);
+    EXPECT_EQ(EditWork.PenPattern.Blocks[0][0],
+              PaletteCells[static_cast<std::size_t>(c.entry)].Block);
   }
 }
 

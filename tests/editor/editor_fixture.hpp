@@ -11,9 +11,9 @@
 #include "core/menu_cursor.hpp"
 #include "editor/edit_scene.hpp"
 #include "editor/edit_work.hpp"
+#include "game/scene_fixture.hpp"
 #include "gfx/fade.hpp"
 #include "gfx/palette.hpp"
-#include "game/scene_fixture.hpp"
 #include "platform/fake/fake_clock.hpp"
 #include "platform/fake/fake_input.hpp"
 #include "platform/input.hpp"
@@ -48,7 +48,9 @@ struct Point {
   int y;
 };
 // The screen point of view cell (column, row).
-constexpr Point ViewPoint(int column, int row) { return {32 + 16 * column + 8, 112 + 16 * row + 8}; }
+constexpr Point ViewPoint(int column, int row) {
+  return {32 + 16 * column + 8, 112 + 16 * row + 8};
+}
 // The screen point of palette entry e.
 constexpr Point PalettePoint(int e) { return {448 + 32 * (e / 13) + 16, 64 + 32 * (e % 13) + 16}; }
 constexpr Point kAwayPoint{10, 10};  // on no button, outside the view, the panels and the strip
@@ -118,9 +120,7 @@ class EditorTest : public SceneTest {
   }
 
   // The mouse. Each call runs one frame with the mouse in that state.
-  void MoveTo(Point p) {
-    Input().mouse = plat::Point{p.x, p.y};
-  }
+  void MoveTo(Point p) { Input().mouse = plat::Point{p.x, p.y}; }
   void Hold(int button, bool down) { Input().mouseHeld[static_cast<std::size_t>(button)] = down; }
   void PressAt(Point p, int button = plat::kMouseLeft) {
     MoveTo(p);
