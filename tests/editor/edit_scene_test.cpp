@@ -275,9 +275,7 @@ TEST_F(EditSceneTest, ForTestPlayTheStageOutlivesTheEditor) {
   OpenEditor();
   const long texts = ItemText::LiveCount();
   TestPlayFlag = 1;
-  CurrentScene = kScenePlay;
-  Frame();
-  EXPECT_FALSE(Editor());
+  kztest::DestroyScenesWithEditor();
   EXPECT_EQ(StageHeader.Width, 32);
   EXPECT_EQ(StageGrid.size(), 480u);
   EXPECT_EQ(UndoGrid.size(), 480u);
