@@ -214,8 +214,6 @@ class PlayScene {
   void MovePlayerShots();
   void MoveEnemyShots();
   void MoveShots(ShotList& shots, bool swordTest);
-  bool ResolveHitsStep();
-  bool TouchItemsStep();
   // The play frame's answer to a rule's result; false when the frame ends.
   bool HandleResult(int result);
   // Takes a character out of its faction's body list and erases it.
