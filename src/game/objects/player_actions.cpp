@@ -6,6 +6,12 @@ int Player::UpdateActions(InputState&) { return 0; }
 
 void Player::Draw(SD*, bool) {}
 
-bool Player::DrawDeath(SD*, bool) { return false; }
+// The death counts on every moving frame; the play scene restarts the stage
+// or ends the game once it passes 80. Its picture comes with the drawing.
+bool Player::DrawDeath(SD*, bool frozen) {
+  if (frozen) return false;
+  ++DeathCounter;
+  return DeathCounter > 80;
+}
 
 void DrawLightMask(Player&, SD*) {}
