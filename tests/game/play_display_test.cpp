@@ -59,6 +59,76 @@ class PlayPicturesTest : public kztest::PlayDisplayTest {
   }
 };
 
+// What a frame leaves of the play, whether or not it could be drawn.
+struct PlayTrace {
+  int mode, step, stateFrames, timeLeft, bannerFrames, keyLatch, lives;
+  int blink, paletteFrames, paletteStep, deathCounter;
+  std::size_t words, characters;
+  bool counted;
+  bool operator==(const PlayTrace&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const PlayTrace& t) {
+  return os << "mode " << t.mode << "." << t.step << " frames " << t.stateFrames << " time "
+            << t.timeLeft << " banner " << t.bannerFrames << " blink " << t.blink << " death "
+            << t.deathCounter << " words " << t.words;
+}
+
+TEST_F(PlayPicturesTest, AHeadlessRunEndsEveryFrameInTheSameState) {
+  auto run = [this] {
+    kztest::DestroyScenes();
+    ResetGameGlobals();
+    ResetFrameTiming();
+    ResetInputState();
+    ResetMenuCursor();
+    ResetFadeState();
+    FloorStage();
+    PutCharacter(15, 12);
+    Cell(15, 12).Item.Graphic = 14;
+    StageHeader.TimeLimit = 8;
+    PlayStatus.InitialLives = 2;
+    CurrentScene = kScenePlay;
+    SceneEntryKind = kSceneSelect;
+    std::vector<PlayTrace> trace;
+    for (int frame = 1; frame <= 900; ++frame) {
+      std::uint16_t buttons = 0;
+      if (frame == 150) {
+        QueuedMessage m;
+        std::snprintf(m.Text, sizeof m.Text, "%s", "message");
+        m.Width = 60;
+        m.Height = 17;
+        Live().MessageQueue.push_back(m);
+        Live().Banner = m;
+        Live().BannerFrames = 0;
+        Live().Mode = kStateMessages;
+        Live().Step = 0;
+      }
+      if (frame == 160 || frame == 175) buttons = kDecide;
+      if (frame == 170) plat::fake::Input().Press(plat::VK_SPACE);
+      if (frame == 171) plat::fake::Input().Release(plat::VK_SPACE);
+      Frame(frame % 3 ? kDirRight : 0, buttons);
+      const PlayScene& p = Live();
+      trace.push_back(PlayTrace{p.Mode, p.Step, p.StateFrames, p.TimeLeft, p.BannerFrames, p.KeyLatch,
+                                PlayStatus.Lives, PlayDisplayCounters.MarkerBlink,
+                                PlayDisplayCounters.PaletteFrames, PlayDisplayCounters.PaletteStep,
+                                ThePlayer.DeathCounter, CurrentReplay.Words.size(),
+                                CharacterList.size(), Played(SoundId::Count)});
+    }
+    return trace;
+  };
+  const std::vector<PlayTrace> drawn = run();
+  // The run goes through the time-out, the death and the restart.
+  EXPECT_NE(std::find_if(drawn.begin(), drawn.end(), [](const PlayTrace& t) { return t.deathCounter == 80; }),
+            drawn.end());
+  EXPECT_EQ(drawn.back().lives, 0);
+  DDRelease();
+  const std::vector<PlayTrace> headless = run();
+  ASSERT_EQ(headless.size(), drawn.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    ASSERT_EQ(headless[i], drawn[i]) << "frame " << i + 1;
+  }
+}
+
 TEST_F(PlayPicturesTest, TheBackgroundTilesUnderTheCamera) {
   WriteCoded("Back_Grass", kztest::kCodedBackground, 100, 70);
   NewPlayStage(32, 30);
