@@ -48,7 +48,8 @@ bool ReadWave(const std::vector<std::uint8_t>& file, WaveData* wave) {
   while (at + 12 <= end) {
     std::size_t after = 0;
     if (!FindChunk(file, at, end, "RIFF", &riff, &after)) return false;
-    if (riff.size >= 4 && std::memcmp(&file[riff.body], "WAVE", 4) == 0) {
+    // The form type must lie inside the file, whatever the size claims.
+    if (riff.size >= 4 && riff.body + 4 <= end && std::memcmp(&file[riff.body], "WAVE", 4) == 0) {
       found = true;
       break;
     }
