@@ -78,11 +78,12 @@ bool ReadOldItemData(OldReader& r, OldItemPart& part) {
   if (!r.in.Bytes(p.Head, sizeof p.Head)) return r.Fail(kReasonTruncated);
   std::uint32_t length = 0;
   if (!r.in.U32(&length)) return r.Fail(kReasonTruncated);
-  if (length > 0x7FFFFFFFu || length > r.in.Left()) return r.Fail(ReasonF("テキストの長さ %u が不正です", length));
+  if (length > 0x7FFFFFFFu) return r.Fail(ReasonF("テキストの長さ %u が不正です", length));
+  if (length > r.in.Left()) return r.Fail(kReasonTruncated);
   p.TextLength = static_cast<std::int32_t>(length);
   if (length > 0) {
-    std::string text(length, '\0');
-    if (!r.in.Bytes(text.data(), length)) return r.Fail(kReasonTruncated);
+    std::string text;
+    if (!r.in.Append(&text, length)) return r.Fail(kReasonTruncated);
     p.Text.Assign(text.data(), length);
   }
   if (!ReadOldPages(r, p.Pages)) return false;
@@ -113,10 +114,11 @@ bool ReadOldRecords(OldReader& r, int width, OldCellVector& grid, bool items) {
   std::uint32_t count = 0;
   if (!r.in.U32(&count)) return r.Fail(kReasonTruncated);
   const std::uint64_t least = items ? kMinItemRecord : kMinCharacterRecord;
-  if (count > grid.size() || count * least > r.in.Left()) {
+  if (count > grid.size()) {
     return r.Fail(items ? ReasonF("アイテムの数 %u が不正です", count)
                         : ReasonF("キャラクターの数 %u が不正です", count));
   }
+  if (count * least > r.in.Left()) return r.Fail(kReasonTruncated);
   for (std::uint32_t k = 0; k < count; ++k) {
     std::uint16_t x = 0;
     std::uint16_t y = 0;

@@ -8,6 +8,7 @@
 
 #include "platform/fake/fakes.hpp"
 #include "platform/files.hpp"
+#include "stage/file_errors.hpp"
 #include "stage/old_stage_file.hpp"
 #include "stage/settings_files.hpp"
 #include "stage_file_support.hpp"
@@ -320,12 +321,14 @@ TEST_F(OldStageFileTest, DamagedOldFilesFailAndChangeNothing) {
   struct Case {
     const char* name;
     Bytes bytes;
+    const char* reason = nullptr;  // the reason the box must give, when it matters
   };
   std::vector<Case> cases;
+  // The file ends in the version, the names, the last item's pages and its text.
   for (std::size_t cut : {std::size_t{3}, std::size_t{5000}, good.size() - 1, good.size() - 10}) {
     Bytes b = good;
     b.resize(cut);
-    cases.push_back({"truncated", b});
+    cases.push_back({"truncated", b, kReasonTruncated});
   }
   OldFileBuilder wide = builder_;
   wide.width = 513;
@@ -347,9 +350,28 @@ TEST_F(OldStageFileTest, DamagedOldFilesFailAndChangeNothing) {
     const auto before = kztest::ModelSnapshot::Take();
     const std::size_t boxes = plat::fake::Dialogs().boxes.size();
     EXPECT_EQ(Load(c.bytes), 0);
-    EXPECT_EQ(plat::fake::Dialogs().boxes.size(), boxes + 1);
+    ASSERT_EQ(plat::fake::Dialogs().boxes.size(), boxes + 1);
+    if (c.reason) {
+      EXPECT_NE(plat::fake::Dialogs().boxes.back().text.find(c.reason), std::string::npos);
+    }
     before.ExpectUnchanged();
   }
+}
+
+TEST_F(OldStageFileTest, AStreamOfUnknownSizeTakesMemoryOnlyForTheBytesThatArrive) {
+  builder_.items = {{2, 2, 3, "text", 0, 0}};
+  Bytes b = builder_.Build();
+  std::string reason;
+  ASSERT_TRUE(kztest::ParseFromPipe(b, true, &reason)) << reason;
+  // The last item's text length, made 2 GiB, in a file that ends soon after.
+  const std::size_t length = b.size() - 4 - 5 - 4;
+  ASSERT_EQ(kztest::GetU32(b, length), 5u);
+  kztest::PutU32(b, length, 0x7FFFFFFFu);
+  b.resize(length + 100);
+  const kztest::MemoryWatch memory;
+  EXPECT_FALSE(kztest::ParseFromPipe(b, true, &reason));
+  EXPECT_EQ(reason, kReasonTruncated);
+  EXPECT_LT(memory.GrowthKib(), 64 * 1024) << "a 2 GiB text was made";
 }
 
 }  // namespace
