@@ -1,5 +1,6 @@
 #include "stage/old_stage_file.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -22,6 +23,7 @@ constexpr std::uint64_t kMinCharacterRecord = 4 + kOldCharacterHeadBytes + 4;
 constexpr std::uint64_t kMinItemRecord = 4 + kOldItemHeadBytes + 4 + 4;
 constexpr std::size_t kPageRecordBytes = 4 + kOldPageBytes;
 constexpr int kMaxOldWidth = 512;
+constexpr int kMinStageWidth = 32;
 constexpr int kCellPixels = 32;
 constexpr int kViewColumns = 20;
 // The old stages scroll only sideways: the camera row is fixed at 3 of 21.
@@ -201,7 +203,7 @@ StageHeaderRec NewStageHeader() {
 // The old widths are padded to the next width the stage model takes (at
 // least 32), every row getting empty cells at its end.
 void WidenToStageWidth(StageHeaderRec& h, CellVector& grid) {
-  int width = 32;
+  int width = kMinStageWidth;
   while (width < h.Width) width *= 2;
   if (width != h.Width) {
     CellVector wide(static_cast<std::size_t>(width) * static_cast<std::size_t>(h.Height));
@@ -349,9 +351,12 @@ bool ConvertOldStage(OldStageData& old, LoadedStage* out, std::string* reason) {
     for (StageCell& cell : s.Grid) UpgradeOldCellValues(cell);
     for (StageCell& cell : s.Palette) UpgradeOldCellValues(cell);
 
+    // The camera stops at the old stage's last column, never over the
+    // padding; a stage narrower than the smallest width scrolls over it.
+    const int scrollWidth = std::max(s.Header.Width, kMinStageWidth);
     WidenToStageWidth(s.Header, s.Grid);
     s.Header.ScrollMinX = 0;
-    s.Header.ScrollMaxX = s.Header.Width - kViewColumns;
+    s.Header.ScrollMaxX = scrollWidth - kViewColumns;
     s.Header.ScrollMinY = kOldCameraRow;
     s.Header.ScrollMaxY = kOldCameraRow;
     s.Log = std::move(old.Log);

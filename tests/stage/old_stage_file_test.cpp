@@ -304,13 +304,25 @@ TEST_F(OldStageFileTest, AnOldReplayKeepsItsWordsAndAnEditorLoadSizesTheUndoGrid
   EXPECT_EQ(UndoGrid.size(), StageGrid.size());
 }
 
-TEST_F(OldStageFileTest, OtherWidthsArePaddedToAStageWidth) {
-  builder_.width = 40;
-  builder_.characters = {{39, 3, 7, 1, {}}};
-  ASSERT_EQ(Load(builder_.Build()), 1);
-  EXPECT_EQ(StageHeader.Width, 64);
-  EXPECT_EQ(StageHeader.ScrollMaxX, 44);
-  EXPECT_EQ(GridCell(39, 3).Character.Graphic, 7);
+TEST_F(OldStageFileTest, OtherWidthsArePaddedToAStageWidthThatTheCameraNeverShows) {
+  struct Case {
+    int oldWidth;
+    int width;
+    int scrollMaxX;  // the last column the view's left edge reaches
+  };
+  // Below 32 the stage is padded to 32 and scrolls over it; wider stages
+  // padded to the next stage width scroll only over their old columns.
+  const Case cases[] = {{16, 32, 12}, {32, 32, 12}, {40, 64, 20}, {64, 64, 44}, {100, 128, 80}, {300, 512, 280}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oldWidth);
+    builder_.width = c.oldWidth;
+    builder_.characters = {{c.oldWidth - 1, 3, 7, 1, {}}};
+    ASSERT_EQ(Load(builder_.Build()), 1);
+    EXPECT_EQ(StageHeader.Width, c.width);
+    EXPECT_EQ(StageHeader.ScrollMinX, 0);
+    EXPECT_EQ(StageHeader.ScrollMaxX, c.scrollMaxX);
+    EXPECT_EQ(GridCell(c.oldWidth - 1, 3).Character.Graphic, 7);
+  }
 }
 
 TEST_F(OldStageFileTest, DamagedOldFilesFailAndChangeNothing) {
