@@ -216,6 +216,8 @@ TEST_F(OldStageFileTest, PageTypesImpactsFactionsAndGroupsAreConverted) {
       {5, 2, 7, 21, {}},
       {6, 2, 7, 32, {}},
       {7, 2, 7, -2, {}},
+      {8, 2, 7, 1, {{0, 1, 1}, {1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {4, 1, 1}, {5, 1, 1},
+                    {6, 1, 1}, {7, 1, 1}, {8, 1, 1}, {9, 1, 1}, {10, 1, 1}, {11, 2, 1}}},
   };
   builder_.exemptBlocks = {{16 * 5 + 3, 0}, {16 * 5 + 4, 2}, {16 * 5 + 5, 1}, {16 * 5 + 6, 5}};
   ASSERT_EQ(Load(builder_.Build()), 1);
@@ -238,6 +240,7 @@ TEST_F(OldStageFileTest, PageTypesImpactsFactionsAndGroupsAreConverted) {
   EXPECT_EQ(GridCell(5, 2).Character.Group, 1);
   EXPECT_EQ(GridCell(6, 2).Character.Group, 126);
   EXPECT_EQ(GridCell(7, 2).Character.Group, -2);  // 3 * -2 + 4
+  EXPECT_EQ(GridCell(8, 2).Character.Pages[11].Type, 2) << "all 12 pages stored";
 
   EXPECT_EQ(GridCell(3, 5).Block.ExemptFaction, -1);
   EXPECT_EQ(GridCell(4, 5).Block.ExemptFaction, 0);

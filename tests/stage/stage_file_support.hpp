@@ -104,6 +104,15 @@ inline void MakeRichStage() {
   StageCell& blank = GridCell(8, 5);
   blank.Item = PaletteCells[4].Item;
   SetItemText(blank.Item, "");  // an empty message: length 1
+
+  // Parts with every page stored.
+  StageCell& full = GridCell(9, 6);
+  full.Character = PaletteCells[2].Character;
+  full.Item = PaletteCells[3].Item;
+  for (int i = 0; i < kPagesPerPart; ++i) {
+    full.Character.Pages[i].Type = static_cast<std::int8_t>(1 + i % 5);
+    full.Item.Pages[i].UseKey = static_cast<std::int8_t>(1 + i);
+  }
 }
 
 // Everything a load may change, to compare before and after.
