@@ -39,7 +39,9 @@ bool FindChunk(const std::vector<std::uint8_t>& file, std::size_t from, std::siz
   return false;
 }
 
-bool ReadWave(const std::vector<std::uint8_t>& file, WaveData* wave) {
+}  // namespace
+
+bool ParseWave(const std::vector<std::uint8_t>& file, WaveData* wave) {
   const std::size_t end = file.size();
   // The RIFF chunk of form type WAVE, among the file's top-level chunks.
   std::size_t at = 0;
@@ -92,13 +94,11 @@ bool ReadWave(const std::vector<std::uint8_t>& file, WaveData* wave) {
   return true;
 }
 
-}  // namespace
-
 bool LoadWaveFile(const char* path, WaveData* wave) {
   FreeWaveData(wave);
   std::vector<std::uint8_t> file;
   if (!plat::ReadWholeFile(path, &file)) return false;
-  if (!ReadWave(file, wave)) {
+  if (!ParseWave(file, wave)) {
     FreeWaveData(wave);
     return false;
   }
