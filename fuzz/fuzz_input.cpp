@@ -199,9 +199,44 @@ bool RunInput(Target target, const std::uint8_t* data, std::size_t size, std::st
   return false;
 }
 
+bool ReadsFiles(Target target) {
+  return target == Target::kStartSettings || target == Target::kSettingsFiles;
+}
+
+void AnchorArguments(int* argc, char*** argv) {
+  static std::vector<std::string> args;
+  static std::vector<char*> pointers;
+  const char* pathFlags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-seed_inputs="};
+  bool prefixGiven = false;
+  for (int i = 0; i < *argc; ++i) {
+    std::string a = (*argv)[i];
+    if (i > 0 && !a.empty() && a[0] != '-') {
+      a = fs::absolute(a).string();
+    } else {
+      for (const char* flag : pathFlags) {
+        const std::size_t n = std::strlen(flag);
+        if (a.compare(0, n, flag) != 0 || a.size() == n) continue;
+        const bool folder = a.back() == '/';
+        a = flag + fs::absolute(a.substr(n)).string() + (folder ? "/" : "");
+        prefixGiven = prefixGiven || std::strcmp(flag, "-artifact_prefix=") == 0;
+      }
+    }
+    args.push_back(a);
+  }
+  if (!prefixGiven) args.push_back("-artifact_prefix=" + fs::current_path().string() + "/");
+  for (std::string& a : args) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(args.size());
+  *argv = pointers.data();
+}
+
 void EnterScratchFolder() {
   if (!ScratchFolder().empty()) return;
-  std::string pattern = (fs::temp_directory_path() / "kzfuzz-XXXXXX").string();
+  // In memory where the system offers it: a file a run is twenty times faster there.
+  std::error_code ec;
+  const fs::path base = !std::getenv("TMPDIR") && fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm")
+                                                                                  : fs::temp_directory_path();
+  std::string pattern = (base / "kzfuzz-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) {
     std::perror("kzfuzz: no scratch folder");
     std::abort();

@@ -28,5 +28,11 @@ bool RunInput(Target target, const std::uint8_t* data, std::size_t size, std::st
 // The readers that take a path read from a scratch folder of this process's
 // own, made the current folder on the first call and removed at exit.
 void EnterScratchFolder();
+bool ReadsFiles(Target target);
+
+// libFuzzer's arguments made independent of the current folder, before the
+// scratch folder becomes it: paths made absolute, and crash inputs written
+// to the folder the target was started in unless told otherwise.
+void AnchorArguments(int* argc, char*** argv);
 
 }  // namespace kzfuzz
