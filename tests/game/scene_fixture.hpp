@@ -1,6 +1,6 @@
 #pragma once
-// The title and course-select scenes run frame by frame on the fakes, with
-// the program folder's own pictures and a DirectDraw display at 32 bits.
+// The title, course-select and play scenes run frame by frame on the fakes,
+// with the program folder's own pictures and a DirectDraw display at 32 bits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,6 +39,7 @@ class SceneTest : public DisplayTest {
   }
   void TearDown() override {
     DestroyScenes();
+    MeasuredFps = 60;
     DS_Release();
     ResetGameGlobals();
     ResetStageLayerState();
@@ -89,6 +90,7 @@ class SceneTest : public DisplayTest {
   static int SceneMode() {
     if (CurrentScene == kSceneTitle && TheScenes.title) return TheScenes.title->Mode;
     if (CurrentScene == kSceneSelect && TheScenes.select) return TheScenes.select->Mode;
+    if (CurrentScene == kScenePlay && TheScenes.play) return TheScenes.play->Mode;
     return -2;
   }
   static bool Played(SoundId id) {

@@ -1,0 +1,6 @@
+// Shots, characters and items created in formation by the actions.
+#include "game/play/play_scene.hpp"
+
+void PlayScene::SpawnCharacters(CharacterListRec&, double, double, int, int, int, bool, int&) {}
+
+void PlayScene::SpawnItem(ItemListRec&, double, double, int, int&) {}
