@@ -68,20 +68,24 @@ plat::LResult Quiet(plat::Handle, std::uint32_t, plat::WParam, plat::LParam) { r
 // The program's sheets at their sizes, in a folder of their own.
 const fs::path& Folder() {
   static const fs::path dir = [] {
-    fs::path p = fs::temp_directory_path() / ("kz_play_display_bench_" + std::to_string(::getpid()));
+    fs::path p =
+        fs::temp_directory_path() / ("kz_play_display_bench_" + std::to_string(::getpid()));
     fs::path bmp = p / "bmp";
-    SaveSheet(bmp / "Palette.bmp", 16, 24, [](int x, int y) { return y >= 8 ? 16 * (y - 8) + x : 0; });
+    SaveSheet(bmp / "Palette.bmp", 16, 24,
+              [](int x, int y) { return y >= 8 ? 16 * (y - 8) + x : 0; });
     struct Sheet {
       const char* name;
       int w, h;
       bool keyed;
     };
     const Sheet sheets[] = {
-        {"Font32", 512, 512, true}, {"Font16", 256, 256, true},     {"Font10", 160, 160, true},
-        {"Block", 128, 416, true},  {"Character1", 512, 416, true}, {"Character2", 512, 416, true},
-        {"Character3", 512, 416, true}, {"Character4", 512, 416, true}, {"Shot", 96, 480, true},
-        {"Item", 384, 416, true},   {"Accessory", 512, 256, true},  {"Window", 640, 480, false},
-        {"FontSP", 640, 352, true}, {"Back_Grass", 640, 480, false},
+        {"Font32", 512, 512, true},     {"Font16", 256, 256, true},
+        {"Font10", 160, 160, true},     {"Block", 128, 416, true},
+        {"Character1", 512, 416, true}, {"Character2", 512, 416, true},
+        {"Character3", 512, 416, true}, {"Character4", 512, 416, true},
+        {"Shot", 96, 480, true},        {"Item", 384, 416, true},
+        {"Accessory", 512, 256, true},  {"Window", 640, 480, false},
+        {"FontSP", 640, 352, true},     {"Back_Grass", 640, 480, false},
     };
     for (const Sheet& s : sheets) {
       if (s.keyed) {
@@ -205,8 +209,9 @@ struct SdlField {
   SDL_Surface* window = nullptr;
 
   static SDL_Surface* Make(int w, int h, int bits, int (*index)(int, int), bool key) {
-    SDL_Surface* s = bits == 8 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 8, SDL_PIXELFORMAT_INDEX8)
-                               : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888);
+    SDL_Surface* s = bits == 8
+                         ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 8, SDL_PIXELFORMAT_INDEX8)
+                         : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888);
     if (bits == 8) {
       SDL_Color colors[256];
       for (int i = 0; i < 256; ++i) {
@@ -263,7 +268,8 @@ void BM_Sdl_DrawPlay(benchmark::State& state) {
     }
     SDL_Rect bar{0, 0, 638, 20}, barAt{1, 1, 638, 20};
     SDL_BlitSurface(s.window, &bar, s.back, &barAt);
-    const SDL_Rect frameEdges[4] = {{0, 0, 640, 1}, {0, 21, 640, 1}, {0, 0, 1, 22}, {639, 0, 1, 22}};
+    const SDL_Rect frameEdges[4] = {
+        {0, 0, 640, 1}, {0, 21, 640, 1}, {0, 0, 1, 22}, {639, 0, 1, 22}};
     for (const SDL_Rect& e : frameEdges) SDL_FillRect(s.back, &e, 31);
     for (int i = 0; i < 36; ++i) {
       SDL_Rect src{(i % 16) * 16, (i / 16) * 16, 16, 16}, dst{8 + i * 17, 3, 16, 16};
@@ -297,7 +303,11 @@ void BM_BuildLightMask320(benchmark::State& state) {
   ResetBitmapList();
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BuildLightMask320)->Args({1, 32})->Args({0, 32})->Args({0, 8})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildLightMask320)
+    ->Args({1, 32})
+    ->Args({0, 32})
+    ->Args({0, 8})
+    ->Unit(benchmark::kMicrosecond);
 
 // SDL: both surfaces made, filled, the disc copied row by row, and freed.
 void BM_Sdl_BuildLightMask320(benchmark::State& state) {
@@ -305,7 +315,8 @@ void BM_Sdl_BuildLightMask320(benchmark::State& state) {
   const Uint32 format = bits == 8 ? SDL_PIXELFORMAT_INDEX8 : SDL_PIXELFORMAT_XRGB8888;
   const int r = 320;
   for (auto _ : state) {
-    SDL_Surface* overlay = SDL_CreateRGBSurfaceWithFormat(0, 2 * r + 1280, 2 * r + 960, bits, format);
+    SDL_Surface* overlay =
+        SDL_CreateRGBSurfaceWithFormat(0, 2 * r + 1280, 2 * r + 960, bits, format);
     SDL_Surface* circle = SDL_CreateRGBSurfaceWithFormat(0, 2 * r, 2 * r, bits, format);
     SDL_FillRect(overlay, nullptr, 16);
     SDL_FillRect(circle, nullptr, 0);

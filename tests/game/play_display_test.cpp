@@ -108,8 +108,8 @@ TEST_F(PlayPicturesTest, AHeadlessRunEndsEveryFrameInTheSameState) {
       if (frame == 171) plat::fake::Input().Release(plat::VK_SPACE);
       Frame(frame % 3 ? kDirRight : 0, buttons);
       const PlayScene& p = Live();
-      trace.push_back(PlayTrace{p.Mode, p.Step, p.StateFrames, p.TimeLeft, p.BannerFrames, p.KeyLatch,
-                                PlayStatus.Lives, PlayDisplayCounters.MarkerBlink,
+      trace.push_back(PlayTrace{p.Mode, p.Step, p.StateFrames, p.TimeLeft, p.BannerFrames,
+                                p.KeyLatch, PlayStatus.Lives, PlayDisplayCounters.MarkerBlink,
                                 PlayDisplayCounters.PaletteFrames, PlayDisplayCounters.PaletteStep,
                                 ThePlayer.DeathCounter, CurrentReplay.Words.size(),
                                 CharacterList.size(), Played(SoundId::Count)});
@@ -118,7 +118,8 @@ TEST_F(PlayPicturesTest, AHeadlessRunEndsEveryFrameInTheSameState) {
   };
   const std::vector<PlayTrace> drawn = run();
   // The run goes through the time-out, the death and the restart.
-  EXPECT_NE(std::find_if(drawn.begin(), drawn.end(), [](const PlayTrace& t) { return t.deathCounter == 80; }),
+  EXPECT_NE(std::find_if(drawn.begin(), drawn.end(),
+                         [](const PlayTrace& t) { return t.deathCounter == 80; }),
             drawn.end());
   EXPECT_EQ(drawn.back().lives, 0);
   DDRelease();
@@ -155,8 +156,10 @@ TEST_F(PlayPicturesTest, TheBackgroundTilesUnderTheCamera) {
     int wrong = 0;
     for (int y = 0; y < 480; ++y) {
       for (int x = 0; x < 640; ++x) {
-        const SourcePixel want = From(kztest::kCodedBackground, (x + c.firstX) % 100, (y + c.firstY) % 70);
-        if (s.At(x, y) != want && wrong++ == 0) ADD_FAILURE() << x << "," << y << ": " << s.At(x, y);
+        const SourcePixel want =
+            From(kztest::kCodedBackground, (x + c.firstX) % 100, (y + c.firstY) % 70);
+        if (s.At(x, y) != want && wrong++ == 0)
+          ADD_FAILURE() << x << "," << y << ": " << s.At(x, y);
       }
     }
     EXPECT_EQ(wrong, 0);
@@ -239,8 +242,8 @@ TEST_F(PlayPicturesTest, TheGaugeFillsByHitPointsOfTheMaximum) {
     int hp, maxHp, width, row;
   };
   const Case cases[] = {
-      {7, 20, 17, 80}, {6, 20, 15, 96}, {16, 50, 16, 96}, {20, 20, 50, 80},
-      {5, 0, 0, 0},  // a maximum of 0 (only a file has one) fills nothing
+      {7, 20, 17, 80},  {6, 20, 15, 96}, {16, 50, 16, 96},
+      {20, 20, 50, 80}, {5, 0, 0, 0},  // a maximum of 0 (only a file has one) fills nothing
   };
   FloorStage();
   EnterPlay();
@@ -276,7 +279,10 @@ TEST_F(PlayPicturesTest, TheTimeIsCentredInThreeDigits) {
     std::array<int, 3> digits;  // at x 272, 304, 336; -1 none
   };
   const Case cases[] = {
-      {5, {-1, 5, -1}}, {42, {-1, -1, -1}}, {123, {1, 2, 3}}, {601, {-1, -1, -1}},
+      {5, {-1, 5, -1}},
+      {42, {-1, -1, -1}},
+      {123, {1, 2, 3}},
+      {601, {-1, -1, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.time);
@@ -512,11 +518,28 @@ TEST_F(PlayPicturesTest, TheDarknessOverlayHasADiscOrASquareOfLight) {
     std::vector<Probe> probes;
   };
   const Case cases[] = {
-      {64, 3, 1408, 1088,
-       {{704, 544, true}, {766, 544, true}, {767, 544, false}, {704, 484, true}, {744, 584, true},
-        {754, 594, false}, {704, 614, false}, {0, 0, false}, {1407, 1087, false}}},
-      {64, 4, 1408, 1088,
-       {{640, 480, true}, {767, 607, true}, {768, 480, false}, {639, 480, false}, {640, 608, false}}},
+      {64,
+       3,
+       1408,
+       1088,
+       {{704, 544, true},
+        {766, 544, true},
+        {767, 544, false},
+        {704, 484, true},
+        {744, 584, true},
+        {754, 594, false},
+        {704, 614, false},
+        {0, 0, false},
+        {1407, 1087, false}}},
+      {64,
+       4,
+       1408,
+       1088,
+       {{640, 480, true},
+        {767, 607, true},
+        {768, 480, false},
+        {639, 480, false},
+        {640, 608, false}}},
       {0, 3, 1280, 960, {{640, 480, false}, {0, 0, false}}},
   };
   for (const Case& c : cases) {

@@ -58,9 +58,9 @@ class PlayImageTest : public kztest::PlayTest {
       PutBlock(c, 13).Graphic = 8;  // grass on earth
       PutBlock(c, 14).Graphic = 5;  // earth
     }
-    for (int c = 8; c < 14; ++c) PutBlock(c, 9).Graphic = 1;   // bricks
+    for (int c = 8; c < 14; ++c) PutBlock(c, 9).Graphic = 1;    // bricks
     for (int r = 10; r < 13; ++r) PutBlock(13, r).Graphic = 2;  // a wall
-    PutBlock(9, 6).Graphic = 16;                                 // a box of coins
+    PutBlock(9, 6).Graphic = 16;                                // a box of coins
     PutBlock(10, 6).Graphic = 16;
     PutBlock(11, 6).Graphic = 16;
     BlockData& hidden = PutBlock(10, 6);

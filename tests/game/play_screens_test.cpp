@@ -201,7 +201,9 @@ TEST_F(PlayScreensTest, ContinueAndCancelResumeThePausedState) {
     int framesAfter;  // state frames after the first frame back
   };
   const Case cases[] = {
-      {kPlayWorldCourse, false, 51}, {kPlayWorldCourse, true, 1}, {kPlayUserStage, true, 51},
+      {kPlayWorldCourse, false, 51},
+      {kPlayWorldCourse, true, 1},
+      {kPlayUserStage, true, 51},
       {kPlayUserStage, false, 51},
   };
   for (const Case& c : cases) {

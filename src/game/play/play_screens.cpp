@@ -1,6 +1,7 @@
 // The states other than Playing: fade-in, stage title, messages, pause menu,
 // clear tally and screen, game over, and the fade-out to the next scene.
 // Each draws over the still field.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -27,8 +28,8 @@ namespace {
 
 constexpr double kFadeStep = 6.0;
 constexpr int kIntroFrames = 80;
-constexpr int kCardFrames = 100;   // the spinning card, then the card alone
-constexpr int kRateFrames = 200;   // the rate, and decide is taken
+constexpr int kCardFrames = 100;  // the spinning card, then the card alone
+constexpr int kRateFrames = 200;  // the rate, and decide is taken
 constexpr std::uint16_t kDecideBit = 1;
 constexpr std::uint16_t kCancelBit = 2;
 constexpr int kButtonChannel = 1;
@@ -61,9 +62,8 @@ PauseLayout PauseWindow(bool testPlay, bool threeRows) {
 int StagePercentOf(std::int32_t points, std::int32_t maxPoints) {
   if (maxPoints == 0) return 0;
   const long long percent = static_cast<long long>(points) * 100 / maxPoints;
-  if (percent > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (percent < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<int>(percent);
+  return static_cast<int>(std::clamp<long long>(percent, std::numeric_limits<std::int32_t>::min(),
+                                                std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
@@ -184,7 +184,8 @@ void PlayScene::PauseMenu() {
   }
   DrawFrozen(1, 0);
   const PauseLayout w = PauseWindow(TestPlayFlag != 0, threeRows);
-  DrawWindowText(&BackBuffer, w.x, w.y, w.w, w.h, WindowSheet(), 1, 31, Font16(), 16, 16, w.text, 0);
+  DrawWindowText(&BackBuffer, w.x, w.y, w.w, w.h, WindowSheet(), 1, 31, Font16(), 16, 16, w.text,
+                 0);
   DDBlt(&BackBuffer, MainCursor.X, MainCursor.Y, 16, 16, Accessory(), 112, 0, 1);
 }
 

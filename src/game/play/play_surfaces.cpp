@@ -32,7 +32,8 @@ bool MakeBlank(SD* sd, int slot, int width, int height) {
   BitmapDesc& d = BitmapList[slot];
   d.blankWidth = width;
   d.blankHeight = height;
-  if (DDCreateSurface(sd, width, height, d.colorKey, d.ddMemoryType, d.d3dMemoryType, d.derived, 0)) {
+  if (DDCreateSurface(sd, width, height, d.colorKey, d.ddMemoryType, d.d3dMemoryType, d.derived,
+                      0)) {
     return true;
   }
   FatalOutOfMemory();
@@ -61,9 +62,9 @@ bool PlayScene::LoadPlaySurfaces(SD* slots, const int* ids, int count, int) {
       }
       continue;
     }
-    const int result = DDCreateSurfaceFromFile(sd, d.path, d.colorKey, DDBitsPerPixel, d.ddMemoryType,
-                                               d.d3dMemoryType, d.derived, d.paletteMap,
-                                               d.mirrorCellWidth, d.mirrorCellHeight, 0);
+    const int result = DDCreateSurfaceFromFile(
+        sd, d.path, d.colorKey, DDBitsPerPixel, d.ddMemoryType, d.d3dMemoryType, d.derived,
+        d.paletteMap, d.mirrorCellWidth, d.mirrorCellHeight, 0);
     // A sheet that did not load would leave the play without its pictures:
     // say which, and stop.
     if (!ReportSurfaceError(result) && !d.optional) {
