@@ -34,6 +34,8 @@ class PlayerTest : public PlayTest {
   // A stage at the level with a floor under row 13 and the player at
   // (column, 13); its pages are filled in before the scene starts.
   CharacterData& FloorStage(int level, double gravity = 0.5, int width = 64, int column = 20) {
+    DestroyScenes();  // a scene run before goes with its stage
+    CurrentPlayScene = nullptr;
     NewPlayStage(width, 15, level, gravity);
     for (int c = 0; c < width; ++c) PutBlock(c, 14);
     CharacterData& d = PutPlayer(column, 13);
@@ -42,7 +44,7 @@ class PlayerTest : public PlayTest {
   }
 
   // The scene entered and playing; frame 0 is the next Step.
-  void Start() {
+  void StartPlay() {
     EnterPlay();
     frame_ = 0;
     drawProbed_ = false;
