@@ -365,6 +365,31 @@ TEST_F(PlayerActionsTest, MovesTransparencyFacingAndWarps) {
   EXPECT_TRUE(Played(SoundId::Invisible));
 }
 
+TEST_F(PlayerActionsTest, CountDownStopsAtZero) {
+  struct Case {
+    int start, after;
+    bool done;
+  };
+  for (const Case& c : {Case{3, 2, false}, Case{1, 0, true}, Case{0, 0, true}, Case{-5, 0, true}}) {
+    int counter = c.start;
+    EXPECT_EQ(CountDown(counter), c.done) << c.start;
+    EXPECT_EQ(counter, c.after) << c.start;
+  }
+}
+
+TEST_F(PlayerActionsTest, ANegativeJumpPowerDoesNotJump) {
+  FloorStage(11, 0.5).Pages[0] = Page(kActionJump, kKeyAChange, -5);
+  StartPlay();
+  EXPECT_EQ(List(0).front().Speed, 0.0);
+  Land();
+  const double y = ThePlayer.Y;
+  for (int f = 0; f < 10; ++f) {
+    Step(0, kButtonA);
+    EXPECT_NEAR(ThePlayer.Y, y, 1.0);
+    EXPECT_FALSE(std::isnan(ThePlayer.Y));
+  }
+}
+
 TEST_F(PlayerActionsTest, TheFailSoundWaitsASecondOfSubsteps) {
   FloorStage(12);  // 2 substeps: 120
   SetUpStage();

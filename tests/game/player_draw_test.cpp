@@ -27,7 +27,9 @@ class PlayerDrawTest : public kztest::PlayerTest {
   }
   static void Clear() { DDFillRect(&BackBuffer, 0, 0, 640, 480, 5); }
   // The palette number at the middle of a 32-px box at (100, 100).
-  static std::uint32_t Drawn(int offset = 16) { return PixelOf(&BackBuffer, 100 + offset, 100 + offset); }
+  static std::uint32_t Drawn(int offset = 16) {
+    return PixelOf(&BackBuffer, 100 + offset, 100 + offset);
+  }
   static void PlaceBox(ObjectCore& o) {
     o.Anim.Box.Left = o.Anim.Box.Top = 100;
     o.Anim.Box.Right = o.Anim.Box.Left + o.Anim.Box.SpriteWidth - 1;

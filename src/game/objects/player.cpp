@@ -205,7 +205,8 @@ int Player::MoveX() {
     Vx = PushVx;
   } else if (InertiaVx != 0) {
     ApplyFriction(InertiaVx);
-    if (BlockCountdown != 0 && (BlockAction == kBlockAccelerate || BlockAction == kBlockDecelerate)) {
+    const bool speedBlock = BlockAction == kBlockAccelerate || BlockAction == kBlockDecelerate;
+    if (BlockCountdown != 0 && speedBlock) {
       const double g = WalkSpeed / StageHeader.SubstepsF / 60.0 * (BlockValue - 1);
       if (BlockAction == kBlockAccelerate) {
         // Away from 0; a value of exactly 0 counts as moving left.
