@@ -4,6 +4,8 @@
 // The frames call these in their drawing order.
 #include "editor/edit_drawing.hpp"
 
+#include <algorithm>
+#include <bitset>
 #include <cstdio>
 
 #include "core/menu_cursor.hpp"
@@ -363,28 +365,43 @@ void EditScene::DrawPenFrame(SD* target, int paletteNumber) {
 // ---- the switch strip
 
 void EditScene::DrawSwitchUsage(SD* target) {
-  SD* sheet = Sheet(kSpecialSheet);
-  BeginSpriteBatch(0);
-  DDBlt(target, kStripX, kStripY, kStripWidth, kStripHeight, sheet, 0, kStripSourceY, 0);
+  // Which switches the items operate and which groups the characters are
+  // in. A marker drawn once per box looks as it does drawn once per part.
+  std::bitset<256> switches;  // by the switch number's byte
+  std::uint32_t groups = 0;
   const std::size_t cells = std::min(
       StageGrid.size(), static_cast<std::size_t>(StageHeader.Width > 0 ? StageHeader.Width : 0) *
                             static_cast<std::size_t>(StageHeader.Height > 0 ? StageHeader.Height : 0));
+  // The two fields sit far apart in a big record: ask for cells ahead early,
+  // or the scan waits on memory for each one.
+  constexpr std::size_t kAhead = 16;
   for (std::size_t n = 0; n < cells; ++n) {
+    if (n + kAhead < cells) {
+      const StageCell& ahead = StageGrid[n + kAhead];
+      __builtin_prefetch(&ahead.Character.Group);
+      __builtin_prefetch(&ahead.Item.SwitchOperation);
+    }
     const StageCell& cell = StageGrid[n];
     const ItemData& item = cell.Item;
     if ((item.SwitchOperation == 1 || item.SwitchOperation == 2) && item.SwitchNumber != 0) {
-      DDBlt(target, kBoxLeft + kBox * (item.SwitchNumber - 1), kSwitchRowY, kBox, kBox, sheet,
-            kUsedMarkerX, kUsedMarkerY, 1);
+      switches.set(static_cast<std::uint8_t>(item.SwitchNumber));
     }
     // Groups 1..20 in their two kinds, three conditions each.
     const int group = cell.Character.Group;
-    int k = -1;
-    if (group >= 6 && group <= 65) k = (group - 6) / 3;
-    if (group >= 66 && group <= 125) k = (group - 66) / 3;
-    if (k >= 0) {
-      DDBlt(target, kBoxLeft + kBox * k, kGroupRowY, kBox, kBox, sheet, kUsedMarkerX, kUsedMarkerY,
-            1);
-    }
+    if (group >= 6 && group <= 65) groups |= 1u << ((group - 6) / 3);
+    if (group >= 66 && group <= 125) groups |= 1u << ((group - 66) / 3);
+  }
+  SD* sheet = Sheet(kSpecialSheet);
+  BeginSpriteBatch(0);
+  DDBlt(target, kStripX, kStripY, kStripWidth, kStripHeight, sheet, 0, kStripSourceY, 0);
+  for (int s = -128; s < 128; ++s) {
+    if (!switches.test(static_cast<std::uint8_t>(s))) continue;
+    DDBlt(target, kBoxLeft + kBox * (s - 1), kSwitchRowY, kBox, kBox, sheet, kUsedMarkerX,
+          kUsedMarkerY, 1);
+  }
+  for (int k = 0; k < 20; ++k) {
+    if ((groups >> k & 1u) == 0) continue;
+    DDBlt(target, kBoxLeft + kBox * k, kGroupRowY, kBox, kBox, sheet, kUsedMarkerX, kUsedMarkerY, 1);
   }
   for (int b = 0; b < 32; ++b) {
     if ((StageHeader.InitialSwitches >> b & 1u) == 0) continue;

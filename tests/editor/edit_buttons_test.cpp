@@ -97,7 +97,7 @@ TEST_F(EditButtonsTest, TheParameterButtonsAreLaidOutInRows) {
     int i, x, y, srcY;
   };
   for (const Case c : {Case{33, 484, 109, 0}, Case{34, 500, 109, 16}, Case{35, 484, 125, 0},
-                       Case{78, 500, 461, 16}, Case{79, 484, 77, 0}, Case{80, 500, 77, 16},
+                       Case{77, 484, 461, 0}, Case{78, 500, 461, 16}, Case{79, 484, 77, 0}, Case{80, 500, 77, 16},
                        Case{81, 484, 93, 0}, Case{82, 500, 93, 16}}) {
     const ScreenButton& b = EditButtonTable[c.i];
     EXPECT_EQ(b.x, c.x) << c.i;

@@ -10,6 +10,7 @@
 #include "editor/editor_fixture.hpp"
 #include "gfx/bitmap_list.hpp"
 #include "gfx/blit.hpp"
+#include "gfx/font.hpp"
 #include "gfx/surface.hpp"
 #include "stage/stage_loading.hpp"
 
@@ -384,6 +385,34 @@ TEST_F(EditDrawingTest, TheMouseHintBlinks) {
     const bool want = (frame >= 61 && frame <= 121) || frame >= 181;
     ASSERT_EQ(shown(), want) << "frame " << frame;
   }
+}
+
+TEST_F(EditDrawingTest, APageShowsNoNameForAGraphicPastTheNameTables) {
+  UseProgramPictures();
+  OpenLayer(EditLayer::Blocks);
+  ASSERT_TRUE(CreateFonts(&MainFont, &DefaultFontDesc, 1));
+  EditScene* e = Editor();
+  e->Panel = PanelMode::PlacedObject;
+  BlockData& block = Cell(3, 3).Block;
+  // Where a 101st block name would be, and the name of graphic 10.
+  std::strcpy(PaletteNames.CharacterNames[35], "NAME");
+  std::strcpy(PaletteNames.BlockNames[10], "NAME");
+  auto nameArea = [&] {
+    DDFillSurface(&BackBuffer, 200);
+    e->DrawBlockPage(&BackBuffer, &block);
+    std::uint32_t sum = 0;
+    for (int y = 92; y < 108; ++y) {
+      for (int x = 424; x < 480; ++x) sum = sum * 31 + Pixel(x, y);
+    }
+    return sum;
+  };
+  block.Graphic = 11;
+  const std::uint32_t empty = nameArea();
+  block.Graphic = 10;
+  EXPECT_NE(nameArea(), empty) << "a name is drawn";
+  block.Graphic = 100;
+  EXPECT_EQ(nameArea(), empty);
+  MainFont.Release();
 }
 
 TEST_F(EditDrawingTest, ABigPensFrameReachesPastTheView) {
