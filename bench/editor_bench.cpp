@@ -153,7 +153,8 @@ struct EditDisplay {
     plat::fake::InstallFakes();
     plat::RegisterWindowClass("Morvala", Quiet);
     MainWindow = MainWindowLive = plat::CreateMainWindow("Morvala", "Game", 100, 100, 646, 506);
-    DDInit(d3d, MainWindow, 640, 480, 32, 0, 1, 1, 60, 0, SurfaceSlots, BitmapList, kBitmapCount, 0);
+    DDInit(d3d, MainWindow, 640, 480, 32, 0, 1, 1, 60, 0, SurfaceSlots, BitmapList, kBitmapCount,
+           0);
     if (d3d) LinkDerivedSlots();
     DDLoadPaletteFromFile(BasePalette, "bmp\\Palette.bmp", 1);
     std::copy(std::begin(BasePalette), std::end(BasePalette), std::begin(ScreenPalette));

@@ -220,17 +220,20 @@ void EditScene::LayerButton(SD*) {
   }
   const EditCell target = EditWork.PenTarget;
   if (target.x == -1) return;
-  StageCell& cell = CellAt(StageGrid, target.x + static_cast<long long>(target.y) * StageHeader.Width);
+  StageCell& cell =
+      CellAt(StageGrid, target.x + static_cast<long long>(target.y) * StageHeader.Width);
   // The next layer round the cycle that the cell has a part in.
   int next = Mode;
   if (Mode == EditMode::EditBlocks) {
     next = HasCharacter(cell) ? EditMode::EditCharacters
-                              : HasItem(cell) ? EditMode::EditItems : Mode;
+           : HasItem(cell)    ? EditMode::EditItems
+                              : Mode;
   } else if (Mode == EditMode::EditCharacters) {
     next = HasItem(cell) ? EditMode::EditItems : HasBlock(cell) ? EditMode::EditBlocks : Mode;
   } else if (Mode == EditMode::EditItems) {
-    next = HasBlock(cell) ? EditMode::EditBlocks
-                          : HasCharacter(cell) ? EditMode::EditCharacters : Mode;
+    next = HasBlock(cell)       ? EditMode::EditBlocks
+           : HasCharacter(cell) ? EditMode::EditCharacters
+                                : Mode;
   }
   if (next != Mode) Page = 0;
   Mode = next;
@@ -295,13 +298,13 @@ void EditScene::SavePaletteButton(SD*) {
 void EditScene::NameButton(SD*) {
   if (!LeftPressed()) return;
   PanelClick = 1;
-  StageCell& cell = Panel == PanelMode::PlacedObject
-                        ? CellAt(StageGrid, EditWork.PenTarget.x +
-                                                static_cast<long long>(EditWork.PenTarget.y) *
-                                                    StageHeader.Width)
-                        : CellAt(PaletteCells, PaletteEntry);
+  StageCell& cell =
+      Panel == PanelMode::PlacedObject
+          ? CellAt(StageGrid, EditWork.PenTarget.x +
+                                  static_cast<long long>(EditWork.PenTarget.y) * StageHeader.Width)
+          : CellAt(PaletteCells, PaletteEntry);
   int graphic = 0;
-  char (*names)[kPaletteNameBytes] = nullptr;
+  char(*names)[kPaletteNameBytes] = nullptr;
   if (Mode == EditMode::EditBlocks) {
     graphic = cell.Block.Graphic;
     names = PaletteNames.BlockNames;

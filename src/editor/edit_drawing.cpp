@@ -369,9 +369,10 @@ void EditScene::DrawSwitchUsage(SD* target) {
   // in. A marker drawn once per box looks as it does drawn once per part.
   std::bitset<256> switches;  // by the switch number's byte
   std::uint32_t groups = 0;
-  const std::size_t cells = std::min(
-      StageGrid.size(), static_cast<std::size_t>(StageHeader.Width > 0 ? StageHeader.Width : 0) *
-                            static_cast<std::size_t>(StageHeader.Height > 0 ? StageHeader.Height : 0));
+  const std::size_t cells =
+      std::min(StageGrid.size(),
+               static_cast<std::size_t>(StageHeader.Width > 0 ? StageHeader.Width : 0) *
+                   static_cast<std::size_t>(StageHeader.Height > 0 ? StageHeader.Height : 0));
   // The two fields sit far apart in a big record: ask for cells ahead early,
   // or the scan waits on memory for each one.
   constexpr std::size_t kAhead = 16;
@@ -401,7 +402,8 @@ void EditScene::DrawSwitchUsage(SD* target) {
   }
   for (int k = 0; k < 20; ++k) {
     if ((groups >> k & 1u) == 0) continue;
-    DDBlt(target, kBoxLeft + kBox * k, kGroupRowY, kBox, kBox, sheet, kUsedMarkerX, kUsedMarkerY, 1);
+    DDBlt(target, kBoxLeft + kBox * k, kGroupRowY, kBox, kBox, sheet, kUsedMarkerX, kUsedMarkerY,
+          1);
   }
   for (int b = 0; b < 32; ++b) {
     if ((StageHeader.InitialSwitches >> b & 1u) == 0) continue;

@@ -81,12 +81,14 @@ void* FieldOf(const PageRowParts& p, int row, int* type) {
 const char* ValueNameOf(const PageRowParts& p, int row, int value) {
   if (row < 0) return nullptr;
   const auto r = static_cast<std::size_t>(row);
-  if (p.page > 0) return r < PageValueNames.size() ? FindValueName(PageValueNames[r], value) : nullptr;
+  if (p.page > 0)
+    return r < PageValueNames.size() ? FindValueName(PageValueNames[r], value) : nullptr;
   switch (p.kind) {
     case ParamPartBlock:
       return r < BlockValueNames.size() ? FindValueName(BlockValueNames[r], value) : nullptr;
     case ParamPartCharacter:
-      return r < CharacterValueNames.size() ? FindValueName(CharacterValueNames[r], value) : nullptr;
+      return r < CharacterValueNames.size() ? FindValueName(CharacterValueNames[r], value)
+                                            : nullptr;
     case ParamPartItem:
       return r < ItemValueNames.size() ? FindValueName(ItemValueNames[r], value) : nullptr;
     default:

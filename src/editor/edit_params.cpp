@@ -129,7 +129,8 @@ ParamInfo EditScene::ShownParamInfo(int row) const {
   const ActionPage* page = nullptr;
   const bool pageIndexValid = PageIndex >= 0 && PageIndex < kPagesPerPart;
   if (Page > 0 && pageIndexValid) {
-    if (Layer() == EditLayer::Characters && ShownCharacter) page = &ShownCharacter->Pages[PageIndex];
+    if (Layer() == EditLayer::Characters && ShownCharacter)
+      page = &ShownCharacter->Pages[PageIndex];
     if (Layer() == EditLayer::Items && ShownItem) page = &ShownItem->Pages[PageIndex];
   }
   GetParamInfo(&info, row, Page, Layer() + ParamPartBlock, ShownBlock, ShownCharacter, ShownItem,
@@ -182,10 +183,17 @@ void EditScene::StepParam(void* field, int step, int row, int type) {
       Write<std::int8_t>(field, StepWithOff(Read<std::int8_t>(field), step, g));
       return;
     }
-    case ParamU8: StepParamU8(field, step, row); return;
-    case ParamS16: StepParamS16(field, step, row); return;
-    case ParamU16: StepParamU16(field, step, row); return;
-    default: return;  // no numeric value to step
+    case ParamU8:
+      StepParamU8(field, step, row);
+      return;
+    case ParamS16:
+      StepParamS16(field, step, row);
+      return;
+    case ParamU16:
+      StepParamU16(field, step, row);
+      return;
+    default:
+      return;  // no numeric value to step
   }
 }
 
@@ -236,8 +244,8 @@ void EditScene::ResetDependentParams(int row) {
     for (int r = 0; r < kActionTypeRow; ++r) ResetParam(r);
   }
   if (row == kUseKeyRow) {
-    const bool player = layer == EditLayer::Characters && ShownCharacter &&
-                        ShownCharacter->Kind == CharacterPlayer;
+    const bool player =
+        layer == EditLayer::Characters && ShownCharacter && ShownCharacter->Kind == CharacterPlayer;
     if (layer == EditLayer::Items || player) ResetParam(kTimingRow);
   }
   if (row == kFormationRow) {

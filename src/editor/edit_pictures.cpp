@@ -53,10 +53,9 @@ PictureSource CharacterViewPicture(const CharacterData& character) {
   const int facing = character.Facing & 1;
   // The mirror turns each 32-pixel cell, so the plain and the invincible
   // picture swap places there.
-  const int column =
-      character.HitPoints == kInvincibleHitPoints ? 33 - facing : 32 + facing;
-  return At(kCharacterSheet + 2 * c.q + facing, 16 * column,
-            16 * (2 * c.m + character.BlockLike), 16);
+  const int column = character.HitPoints == kInvincibleHitPoints ? 33 - facing : 32 + facing;
+  return At(kCharacterSheet + 2 * c.q + facing, 16 * column, 16 * (2 * c.m + character.BlockLike),
+            16);
 }
 
 PictureSource ItemFullPicture(const ItemData& item) {

@@ -97,8 +97,8 @@ TEST_F(EditButtonsTest, TheParameterButtonsAreLaidOutInRows) {
     int i, x, y, srcY;
   };
   for (const Case c : {Case{33, 484, 109, 0}, Case{34, 500, 109, 16}, Case{35, 484, 125, 0},
-                       Case{77, 484, 461, 0}, Case{78, 500, 461, 16}, Case{79, 484, 77, 0}, Case{80, 500, 77, 16},
-                       Case{81, 484, 93, 0}, Case{82, 500, 93, 16}}) {
+                       Case{77, 484, 461, 0}, Case{78, 500, 461, 16}, Case{79, 484, 77, 0},
+                       Case{80, 500, 77, 16}, Case{81, 484, 93, 0}, Case{82, 500, 93, 16}}) {
     const ScreenButton& b = EditButtonTable[c.i];
     EXPECT_EQ(b.x, c.x) << c.i;
     EXPECT_EQ(b.y, c.y) << c.i;
@@ -166,10 +166,10 @@ TEST_F(EditButtonsTest, TheScrollBarsMoveTheViewWithinTheStage) {
   struct Case {
     int button, fromX, fromY, toX, toY;
   };
-  for (const Case c : {Case{3, 40, 0, 44, 0}, Case{0, 3, 0, 0, 0}, Case{7, 0, 10, 0, 15},
-                       Case{2, 43, 0, 44, 0}, Case{2, 44, 0, 44, 0}, Case{1, 5, 0, 4, 0},
-                       Case{1, 0, 0, 0, 0}, Case{4, 0, 14, 0, 0}, Case{5, 0, 1, 0, 0},
-                       Case{6, 0, 14, 0, 15}, Case{6, 0, 15, 0, 15}, Case{0, 30, 2, 10, 2}}) {
+  for (const Case c :
+       {Case{3, 40, 0, 44, 0}, Case{0, 3, 0, 0, 0}, Case{7, 0, 10, 0, 15}, Case{2, 43, 0, 44, 0},
+        Case{2, 44, 0, 44, 0}, Case{1, 5, 0, 4, 0}, Case{1, 0, 0, 0, 0}, Case{4, 0, 14, 0, 0},
+        Case{5, 0, 1, 0, 0}, Case{6, 0, 14, 0, 15}, Case{6, 0, 15, 0, 15}, Case{0, 30, 2, 10, 2}}) {
     SCOPED_TRACE(c.button);
     e->ViewX = c.fromX;
     e->ViewY = c.fromY;

@@ -229,7 +229,7 @@ TEST_F(EditDrawingTest, WithoutABackgroundTheViewIsFilled) {
 TEST_F(EditDrawingTest, BlocksInTheViewThePaletteAndThePreview) {
   // Each picture region of the block sheet has colours of its own.
   WriteSheet("Block.bmp", 320, 416, 16, [](int c, int r) {
-    if (c >= 16) return 1 + (c - 16) * 26 + r;         // the view's: 1..104
+    if (c >= 16) return 1 + (c - 16) * 26 + r;          // the view's: 1..104
     if (c >= 8) return 110 + (c - 8) / 2 * 13 + r / 2;  // the editor's: 110..161
     return 170 + c / 2 * 13 + r / 2;                    // the play field's: 170..221
   });
@@ -310,7 +310,7 @@ TEST_F(EditDrawingTest, ItemsInTheViewAreSmallMarks) {
 TEST_F(EditDrawingTest, TheSwitchStripMarksSwitchesGroupsAndInitialSwitches) {
   SaveBitmap("bmp/FontSP.bmp", IndexedBitmap(640, 400, [](int x, int y) {
                if (y < 352) return 0;
-               if (x < 528) return 50;                // the strip, opaque
+               if (x < 528) return 50;                 // the strip, opaque
                if (x < 544) return y < 368 ? 60 : 70;  // the two markers
                return 0;
              }));

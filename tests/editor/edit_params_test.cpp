@@ -85,8 +85,9 @@ class EditParamsTest : public kztest::EditorTest {
 
 TEST_F(EditParamsTest, ASignedRangeWrapsAtItsEndsAndStopsAtThemOnBigSteps) {
   CharacterData& c = ShowOther(1);
-  ExpectSteps(c.Speed, 14, {{-20, -1, 20}, {15, 10, 20}, {20, 1, -20}, {-15, -10, -20},
-                            {3, -1, 2}, {-20, 10, -10}});
+  ExpectSteps(
+      c.Speed, 14,
+      {{-20, -1, 20}, {15, 10, 20}, {20, 1, -20}, {-15, -10, -20}, {3, -1, 2}, {-20, 10, -10}});
   // Stationary characters have no speed; two swinging patterns step -1..1.
   c.MovePattern = 0;
   ExpectSteps(c.Speed, 14, {{0, 1, 0}, {0, -10, 0}});
@@ -98,19 +99,32 @@ TEST_F(EditParamsTest, ASignedRangeWrapsAtItsEndsAndStopsAtThemOnBigSteps) {
 
 TEST_F(EditParamsTest, AnUnsignedFullRangeAddsModuloItsWidth) {
   CharacterData& c = ShowOther(1);
-  ExpectSteps(c.HitPoints, 8, {{1, -1, 255}, {5, -10, 251}, {250, 10, 4}, {255, 1, 1},
-                               {128, 1, 129}});
+  ExpectSteps(c.HitPoints, 8,
+              {{1, -1, 255}, {5, -10, 251}, {250, 10, 4}, {255, 1, 1}, {128, 1, 129}});
 }
 
 TEST_F(EditParamsTest, AnItemRowThatKeepsThePlayersValueHasOffBeyondItsRange) {
   ItemData& item = ShowPlaced(EditLayer::Items).Item;
   // Enlargement 1..10: off sits between 10 and 1.
-  ExpectSteps(item.Enlarge, 11, {{10, 1, kOff}, {kOff, 1, 1}, {1, -1, kOff}, {kOff, -1, 10},
-                                 {5, 10, 10}, {5, -10, 1}, {kOff, 10, 1}});
+  ExpectSteps(item.Enlarge, 11,
+              {{10, 1, kOff},
+               {kOff, 1, 1},
+               {1, -1, kOff},
+               {kOff, -1, 10},
+               {5, 10, 10},
+               {5, -10, 1},
+               {kOff, 10, 1}});
   // Horizontal scroll -120..121: off sits between -1 and 0.
-  ExpectSteps(item.ScrollX, 19, {{5, -10, kOff}, {-1, 1, kOff}, {kOff, 1, 0}, {kOff, -1, -1},
-                                 {121, 1, -120}, {-120, -1, 121}, {-5, 10, kOff},
-                                 {-5, -10, -15}, {0, -1, kOff}});
+  ExpectSteps(item.ScrollX, 19,
+              {{5, -10, kOff},
+               {-1, 1, kOff},
+               {kOff, 1, 0},
+               {kOff, -1, -1},
+               {121, 1, -120},
+               {-120, -1, 121},
+               {-5, 10, kOff},
+               {-5, -10, -15},
+               {0, -1, kOff}});
   // Damage 0..127.
   ExpectSteps(item.Damage, 13, {{120, 10, 127}, {127, 10, kOff}, {0, -1, kOff}, {kOff, -1, 127}});
 }
