@@ -60,6 +60,7 @@ class EditorTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
+    ClearEditWork();
     WriteEditorPictures();
     ResetEditDrawing();
     MakeFreshStage();
@@ -67,6 +68,7 @@ class EditorTest : public SceneTest {
   }
   void TearDown() override {
     DestroyScenesWithEditor();
+    ClearEditWork();
     ResetStageGlobals();
     SceneTest::TearDown();
   }
