@@ -43,7 +43,8 @@ class PlayImageTest : public kztest::PlayTest {
     PlayTest::TearDown();
   }
   static void ExpectGolden(const std::string& name) {
-    kztest::ExpectGolden(fs::path(__FILE__).parent_path() / "golden", name);
+    kztest::ExpectGoldenIn(fs::path(__FILE__).parent_path() / "golden",
+                           fs::read_symlink("/proc/self/exe").parent_path(), name);
   }
 
   // Grass on earth, a ledge of bricks on a wall, two boxes in the air with a

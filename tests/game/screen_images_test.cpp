@@ -11,12 +11,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class ScreenImageTest : public kztest::SceneTest {
  protected:
   static void ExpectGolden(const std::string& name) {
-    kztest::ExpectGolden(fs::path(__FILE__).parent_path() / "golden", name);
+    kztest::ExpectGoldenIn(std::filesystem::path(__FILE__).parent_path() / "golden",
+                           TestBinaryFolder(), name);
   }
 
   static constexpr int kWidth = kztest::kGoldenWidth;

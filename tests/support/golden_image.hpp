@@ -1,14 +1,13 @@
 #pragma once
-// Screens as pictures: the back buffer of a DirectDraw display at 32 bits
-// compared with a golden PNG that someone has looked at. A missing golden
-// file is written and the test fails, so that the new picture gets looked at;
-// a differing one leaves this run's picture beside the test executable.
+// Screens compared with golden PNGs that someone has looked at: the back
+// buffer of a DirectDraw display at 32 bits, as RGB. A missing golden file
+// is written and the test fails, so that the new picture gets looked at; a
+// differing one fails and leaves this run's picture beside the test binaries.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,10 +17,9 @@
 
 namespace kztest {
 
-constexpr int kGoldenWidth = 640;
-constexpr int kGoldenHeight = 480;
+inline constexpr int kGoldenWidth = 640;
+inline constexpr int kGoldenHeight = 480;
 
-// The back buffer as RGB rows.
 inline std::vector<std::uint8_t> BackBufferRgb() {
   std::vector<std::uint8_t> rgb(kGoldenWidth * kGoldenHeight * 3);
   SurfaceLock lock;
@@ -39,19 +37,20 @@ inline std::vector<std::uint8_t> BackBufferRgb() {
   return rgb;
 }
 
-inline bool WritePng(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgb) {
+inline bool WriteRgbPng(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgb) {
   return stbi_write_png(path.string().c_str(), kGoldenWidth, kGoldenHeight, 3, rgb.data(),
                         kGoldenWidth * 3) != 0;
 }
 
-// folder is the test's golden folder, name the picture without ".png".
-inline void ExpectGolden(const std::filesystem::path& folder, const std::string& name) {
+// goldenFolder holds name.png; a differing run's picture goes to actualFolder.
+inline void ExpectGoldenIn(const std::filesystem::path& goldenFolder,
+                           const std::filesystem::path& actualFolder, const std::string& name) {
   namespace fs = std::filesystem;
   const std::vector<std::uint8_t> rgb = BackBufferRgb();
-  const fs::path golden = folder / (name + ".png");
+  const fs::path golden = goldenFolder / (name + ".png");
   if (!fs::exists(golden)) {
     fs::create_directories(golden.parent_path());
-    ASSERT_TRUE(WritePng(golden, rgb));
+    ASSERT_TRUE(WriteRgbPng(golden, rgb));
     FAIL() << "no golden picture yet: wrote " << golden << "; look at it, then run again";
   }
   int w = 0, h = 0, comp = 0;
@@ -71,9 +70,8 @@ inline void ExpectGolden(const std::filesystem::path& folder, const std::string&
   ASSERT_EQ(w, kGoldenWidth);
   ASSERT_EQ(h, kGoldenHeight);
   if (differing != 0) {
-    const fs::path actual =
-        fs::read_symlink("/proc/self/exe").parent_path() / (name + ".actual.png");
-    WritePng(actual, rgb);
+    const fs::path actual = actualFolder / (name + ".actual.png");
+    WriteRgbPng(actual, rgb);
     ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden
                   << ", the first at " << first << "; this run's picture is " << actual;
   }
