@@ -127,9 +127,3 @@ void Player::SetMovementType(std::int8_t) {}
 void Player::ResolveAfterResizeX() {}
 
 void Player::ResolveAfterResizeY() {}
-
-void Player::WarpToCell(const ItemData&) {}
-
-bool Player::IsNewTouch(int) const { return false; }
-
-void Player::ForgetTouch(int) {}
