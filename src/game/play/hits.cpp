@@ -64,27 +64,58 @@ void Remember(Actor& a, int identity) {
   if (a.Memory) a.Memory->push_back(HitMemoryEntry{identity, StageHeader.ContactCooldown});
 }
 
-// A body of the pass: a character, boxed, or a figure tested where it stands.
+// A body of the pass with what the rules read of it. A character's boxes and
+// bytes hold for the whole pass; the figure's (the player's) are read again
+// before every pair, since an item applied mid-pass may move or change it.
 struct BodyRef {
   Actor* actor;
+  HitBox box1;  // contact
+  HitBox box2;  // what attacks hit
   int faction;   // the body list it is in
   int position;  // its place there
+  int identity;
+  int damage;
+  int impact;
+  bool active;
+  bool dead;
+  bool solid;
+  bool hard;  // solid without hit points
 };
 
-// A shot of the pass.
+void ReadBody(BodyRef& b) {
+  const Actor& a = *b.actor;
+  b.box1 = a.HitBox1.Box;
+  b.box2 = a.HitBox2.Box;
+  b.identity = a.Identity;
+  b.damage = a.Definition.Damage;
+  b.impact = a.Definition.Impact;
+  b.active = a.Active != 0;
+  b.dead = a.Dead != 0;
+  b.solid = IsSolid(a);
+  b.hard = IsSolidWithoutHp(a);
+}
+
+// A shot of the pass; its box and bytes hold for the whole pass.
 struct AttackRef {
   Shot* shot;
   HitBox box;
   int faction;   // the attack list it is in
   int position;  // its place there
+  int damage;
+  int impact;
+  int acquired;
+  bool active;
   bool cancels;
+  bool passes;
+  bool sword;
+  bool pierces;
   bool removed;  // taken out by this pass
 };
 
 // The storage of a pass, kept for the next.
 struct HitScratch {
   std::vector<BodyRef> bodies;  // living, active characters by faction and place
-  std::vector<BodyRef> direct;  // the player (kind 1), by faction and place
+  std::vector<BodyRef> figures;  // the player, by faction and place
   std::vector<AttackRef> attacks;  // every shot by faction and place
   std::vector<std::uint32_t> activeAttacks[kFactions];
   HitGrid targets;   // hit boxes 2 of the characters
@@ -94,13 +125,14 @@ struct HitScratch {
   std::vector<std::uint32_t> candidates;
   std::vector<std::uint32_t> candidateStart;
   std::vector<std::uint32_t> cursor;
-  std::vector<std::uint32_t> bodyOrder[kFactions];  // entries of bodies that touch, by faction
+  std::vector<std::uint32_t> bodyOrder[kFactions];  // characters that can touch, by faction
   struct CancelPair {
     std::uint32_t d;
     std::uint32_t e;
   };
   std::vector<CancelPair> cancelPairs;
   std::vector<std::uint32_t> removedShots;
+  std::vector<const Shot*> gone;
 };
 
 HitScratch& Scratch() {
@@ -123,7 +155,7 @@ void SortUnique(std::vector<std::uint32_t>& v, std::size_t from) {
 
 class HitPass {
  public:
-  explicit HitPass(PlayScene& scene) : scene_(scene), s_(Scratch()) {}
+  HitPass(PlayScene& scene, const Player& player) : scene_(scene), player_(player), s_(Scratch()) {}
 
   int Run() {
     Gather();
@@ -136,10 +168,11 @@ class HitPass {
   }
 
  private:
-  // Every body and attack once, into the pass's own arrays.
+  // Every body and attack once, into the pass's own arrays. An inactive
+  // character is looked at for its flag alone.
   void Gather() {
     s_.bodies.clear();
-    s_.direct.clear();
+    s_.figures.clear();
     s_.attacks.clear();
     s_.removedShots.clear();
     s_.targets.Clear();
@@ -148,16 +181,20 @@ class HitPass {
       const BodyList& list = scene_.BodyListAt(j);
       for (std::size_t q = 0; q < list.size(); ++q) {
         Actor* a = list[q];
-        const BodyRef ref{a, j, static_cast<int>(q)};
-        if (a->Kind == kKindPlayer) {
-          s_.direct.push_back(ref);
+        BodyRef ref{};
+        ref.actor = a;
+        ref.faction = j;
+        ref.position = static_cast<int>(q);
+        if (a == &player_) {
+          s_.figures.push_back(ref);
           continue;
         }
         if (!a->Active || a->Dead) continue;
+        ReadBody(ref);
         const auto id = static_cast<std::uint32_t>(s_.bodies.size());
         s_.bodies.push_back(ref);
-        s_.targets.Add(a->HitBox2.Box, id);
-        if (!IsSolid(*a)) s_.contacts.Add(a->HitBox1.Box, id);
+        s_.targets.Add(ref.box2, id);
+        if (!ref.solid) s_.contacts.Add(ref.box1, id);
       }
     }
     s_.targets.Build();
@@ -167,12 +204,41 @@ class HitPass {
       const AttackList& list = scene_.AttackListAt(i);
       for (std::size_t q = 0; q < list.size(); ++q) {
         Shot* shot = list[q];
-        const auto id = static_cast<std::uint32_t>(s_.attacks.size());
-        s_.attacks.push_back(AttackRef{shot, BodyBox(*shot), i, static_cast<int>(q),
-                                       shot->CancelsAttacks != 0, false});
-        if (shot->Active) s_.activeAttacks[i].push_back(id);
+        AttackRef ref{};
+        ref.shot = shot;
+        ref.faction = i;
+        ref.position = static_cast<int>(q);
+        ref.box = BodyBox(*shot);
+        ref.cancels = shot->CancelsAttacks != 0;
+        ref.active = shot->Active != 0;
+        if (ref.active) {
+          ref.damage = shot->Page.Damage;
+          ref.impact = shot->Page.Impact;
+          ref.acquired = shot->Page.AcquiredItem;
+          ref.passes = shot->PassesBlocks != 0;
+          ref.sword = shot->IsShot == 0;
+          ref.pierces = shot->Page.CharacterPenetration != 0;
+          s_.activeAttacks[i].push_back(static_cast<std::uint32_t>(s_.attacks.size()));
+        }
+        s_.attacks.push_back(ref);
       }
     }
+  }
+
+  // The figures of faction f, from the first.
+  std::size_t FirstFigure(int faction) const {
+    std::size_t d = 0;
+    while (d < s_.figures.size() && s_.figures[d].faction < faction) ++d;
+    return d;
+  }
+  bool FigureOf(std::size_t d, int faction) const {
+    return d < s_.figures.size() && s_.figures[d].faction == faction;
+  }
+
+  // 1 and 2 end the pass; a 3 is remembered.
+  int Result(int r) {
+    if (r == kShowMessage) message_ = true;
+    return r == kStageCleared || r == kPlayerDies ? r : kGoOn;
   }
 
   // ---- step 1
@@ -197,6 +263,7 @@ class HitPass {
       s_.candidateStart.push_back(static_cast<std::uint32_t>(s_.candidates.size()));
       for (int j = 0; j < kFactions; ++j) {
         if (j == i || scene_.BodyListAt(j).empty()) continue;
+        const std::size_t firstFigure = FirstFigure(j);
         for (std::size_t k = 0; k < mine.size(); ++k) {
           AttackRef& m = s_.attacks[mine[k]];
           std::uint32_t& at = s_.cursor[k];
@@ -204,29 +271,26 @@ class HitPass {
           while (at < end && s_.bodies[s_.candidates[at]].faction < j) ++at;
           if (m.removed) continue;
           bool spent = false;
-          int result = kGoOn;
           // The characters of faction j this attack overlaps, with the
           // figures of faction j at their places among them.
-          std::size_t d = 0;
-          auto nextDirect = [&]() -> const BodyRef* {
-            while (d < s_.direct.size() && s_.direct[d].faction < j) ++d;
-            return d < s_.direct.size() && s_.direct[d].faction == j ? &s_.direct[d] : nullptr;
-          };
-          while (result == kGoOn) {
-            const BodyRef* figure = nextDirect();
-            const BodyRef* body = at < end && s_.bodies[s_.candidates[at]].faction == j
-                                      ? &s_.bodies[s_.candidates[at]]
-                                      : nullptr;
+          std::size_t d = firstFigure;
+          while (true) {
+            BodyRef* body = at < end && s_.bodies[s_.candidates[at]].faction == j
+                                ? &s_.bodies[s_.candidates[at]]
+                                : nullptr;
+            const bool figure = FigureOf(d, j);
             if (!figure && !body) break;
-            if (figure && (!body || figure->position < body->position)) {
-              ++d;
-              result = Strike(m, *figure->actor, spent);
+            int r;
+            if (figure && (!body || s_.figures[d].position < body->position)) {
+              BodyRef& f = s_.figures[d++];
+              ReadBody(f);
+              r = Strike(m, f, spent);
             } else {
               ++at;
-              result = Strike(m, *body->actor, spent);
+              r = Strike(m, *body, spent);
             }
+            if (r != kGoOn) return r;
           }
-          if (result != kGoOn) return result;
           if (spent) RemoveShot(mine[k]);
         }
       }
@@ -235,36 +299,34 @@ class HitPass {
   }
 
   // One attack on one body; spent is set when the attack is used up.
-  int Strike(AttackRef& ref, Actor& v, bool& spent) {
-    Shot& m = *ref.shot;
-    if (!m.Active || !v.Active || v.Dead) return kGoOn;
-    const bool hard = IsSolidWithoutHp(v);
-    if (hard && m.PassesBlocks) return kGoOn;
-    if (!HitBox::Overlaps(v.HitBox2.Box, ref.box) || InHitList(m, v.Identity)) return kGoOn;
-    const int damage = m.Page.Damage;
-    if (v.ChangeHp(-damage)) {
-      if (v.Kind == kKindCharacter) PlayRuleSound(SoundId::Death);
-      const int r = scene_.KillObject(v);
-      if (r == kStageCleared || r == kPlayerDies) return r;
-      if (r == kShowMessage) message_ = true;
-    } else if (!hard && (damage != 0 || m.Page.Impact != 0)) {
+  int Strike(const AttackRef& m, BodyRef& v, bool& spent) {
+    if (!m.active || !v.active || v.dead) return kGoOn;
+    if (v.hard && m.passes) return kGoOn;
+    if (!HitBox::Overlaps(v.box2, m.box)) return kGoOn;
+    Shot& shot = *m.shot;
+    if (InHitList(shot, v.identity)) return kGoOn;
+    Actor& body = *v.actor;
+    if (body.ChangeHp(-m.damage)) {
+      if (body.Kind == kKindCharacter) PlayRuleSound(SoundId::Death);
+      const int r = scene_.KillObject(body);
+      v.dead = body.Dead != 0;
+      if (Result(r) != kGoOn) return r;
+    } else if (!v.hard && (m.damage != 0 || m.impact != 0)) {
       PlayRuleSound(SoundId::Damage);
     }
-    if (!hard) v.KnockbackFromShot(m);
-    if (!m.IsShot) {
-      AddToHitList(m, v.Identity);  // a sword strike hits each body once
-    } else if (m.Page.CharacterPenetration != 0) {
-      AddToHitList(m, v.Identity);
-      if (IsSolid(v) && !m.PassesBlocks) spent = true;
+    if (!v.hard) body.KnockbackFromShot(shot);
+    if (m.sword) {
+      AddToHitList(shot, v.identity);  // a sword strike hits each body once
+    } else if (m.pierces) {
+      AddToHitList(shot, v.identity);
+      if (v.solid && !m.passes) spent = true;
     } else {
       spent = true;
     }
-    if (m.Page.AcquiredItem != 0) {
+    if (m.acquired != 0) {
       Item acquired;
-      acquired.Setup(0, CellAt(PaletteCells, m.Page.AcquiredItem).Item, 0);
-      const int r = scene_.ApplyItem(&acquired);
-      if (r == kStageCleared || r == kPlayerDies) return r;
-      if (r == kShowMessage) message_ = true;
+      acquired.Setup(0, CellAt(PaletteCells, m.acquired).Item, 0);
+      if (const int r = Result(scene_.ApplyItem(&acquired))) return r;
     }
     return kGoOn;
   }
@@ -272,10 +334,10 @@ class HitPass {
   // ---- step 2
 
   int BodyContacts() {
-    // The bodies of each faction that can touch, in list order.
+    // The characters of each faction that can touch, in list order.
     for (auto& order : s_.bodyOrder) order.clear();
     for (std::uint32_t b = 0; b < s_.bodies.size(); ++b) {
-      if (!IsSolid(*s_.bodies[b].actor)) s_.bodyOrder[s_.bodies[b].faction].push_back(b);
+      if (!s_.bodies[b].solid) s_.bodyOrder[s_.bodies[b].faction].push_back(b);
     }
     // Each character's partners of later factions, in list order.
     s_.candidates.clear();
@@ -284,8 +346,8 @@ class HitPass {
       const std::size_t from = s_.candidates.size();
       s_.candidateStart[b] = static_cast<std::uint32_t>(from);
       const BodyRef& t = s_.bodies[b];
-      if (IsSolid(*t.actor)) continue;
-      s_.contacts.Query(t.actor->HitBox1.Box, [&](std::uint32_t a) {
+      if (t.solid) continue;
+      s_.contacts.Query(t.box1, [&](std::uint32_t a) {
         if (s_.bodies[a].faction > t.faction) s_.candidates.push_back(a);
       });
       SortUnique(s_.candidates, from);
@@ -300,123 +362,115 @@ class HitPass {
         // The bodies of g in list order: characters and figures merged.
         const std::vector<std::uint32_t>& chars = s_.bodyOrder[g];
         std::size_t c = 0;
-        std::size_t d = FirstDirect(g);
+        std::size_t d = FirstFigure(g);
         while (true) {
           const bool haveChar = c < chars.size();
-          const bool haveFigure = d < s_.direct.size() && s_.direct[d].faction == g;
+          const bool haveFigure = FigureOf(d, g);
           if (!haveChar && !haveFigure) break;
-          int result;
-          if (haveFigure &&
-              (!haveChar || s_.direct[d].position < s_.bodies[chars[c]].position)) {
-            result = FigureContacts(*s_.direct[d].actor, h);
-            ++d;
+          int r;
+          if (haveFigure && (!haveChar || s_.figures[d].position < s_.bodies[chars[c]].position)) {
+            r = FigureContacts(s_.figures[d++], h);
           } else {
-            result = CharacterContacts(chars[c], h);
-            ++c;
+            r = CharacterContacts(chars[c++], h);
           }
-          if (result != kGoOn) return result;
+          if (r != kGoOn) return r;
         }
       }
     }
     return kGoOn;
   }
 
-  std::size_t FirstDirect(int faction) const {
-    std::size_t d = 0;
-    while (d < s_.direct.size() && s_.direct[d].faction < faction) ++d;
-    return d;
-  }
-
   // A character t against the bodies of faction h.
   int CharacterContacts(std::uint32_t tb, int h) {
-    Actor& t = *s_.bodies[tb].actor;
+    BodyRef& t = s_.bodies[tb];
     std::uint32_t& at = s_.cursor[tb];
     const std::uint32_t end = s_.candidateStart[tb + 1];
     while (at < end && s_.bodies[s_.candidates[at]].faction < h) ++at;
     std::uint32_t k = at;
-    std::size_t d = FirstDirect(h);
+    std::size_t d = FirstFigure(h);
     while (true) {
       const bool haveChar = k < end && s_.bodies[s_.candidates[k]].faction == h;
-      const bool haveFigure = d < s_.direct.size() && s_.direct[d].faction == h;
+      const bool haveFigure = FigureOf(d, h);
       if (!haveChar && !haveFigure) return kGoOn;
-      int result;
-      if (haveFigure && (!haveChar || s_.direct[d].position <
-                                          s_.bodies[s_.candidates[k]].position)) {
-        result = Touch(t, *s_.direct[d].actor);
-        ++d;
+      int r;
+      if (haveFigure &&
+          (!haveChar || s_.figures[d].position < s_.bodies[s_.candidates[k]].position)) {
+        BodyRef& f = s_.figures[d++];
+        ReadBody(f);
+        r = Touch(t, f);
       } else {
-        result = Touch(t, *s_.bodies[s_.candidates[k]].actor);
-        ++k;
+        r = Touch(t, s_.bodies[s_.candidates[k++]]);
       }
-      if (result != kGoOn) return result;
+      if (r != kGoOn) return r;
     }
   }
 
-  // A figure t against the bodies of faction h: its box is looked up again
-  // whenever a contact has moved or resized it.
-  int FigureContacts(Actor& t, int h) {
+  // A figure t against the bodies of faction h: its partners are looked up
+  // again whenever a contact has moved or resized it.
+  int FigureContacts(BodyRef& t, int h) {
     int done = -1;  // the list place last handled
     while (true) {
-      const HitBox box = t.HitBox1.Box;
+      ReadBody(t);
+      const HitBox box = t.box1;
       s_.found.clear();
       s_.contacts.Query(box, [&](std::uint32_t a) {
         if (s_.bodies[a].faction == h && s_.bodies[a].position > done) s_.found.push_back(a);
       });
       SortUnique(s_.found, 0);
       std::size_t k = 0;
-      std::size_t d = FirstDirect(h);
-      while (d < s_.direct.size() && s_.direct[d].faction == h && s_.direct[d].position <= done) {
-        ++d;
-      }
+      std::size_t d = FirstFigure(h);
+      while (FigureOf(d, h) && s_.figures[d].position <= done) ++d;
       bool moved = false;
       while (!moved) {
         const bool haveChar = k < s_.found.size();
-        const bool haveFigure = d < s_.direct.size() && s_.direct[d].faction == h;
+        const bool haveFigure = FigureOf(d, h);
         if (!haveChar && !haveFigure) return kGoOn;
-        int result;
+        int r;
         if (haveFigure &&
-            (!haveChar || s_.direct[d].position < s_.bodies[s_.found[k]].position)) {
-          done = s_.direct[d].position;
-          result = Touch(t, *s_.direct[d].actor);
-          ++d;
+            (!haveChar || s_.figures[d].position < s_.bodies[s_.found[k]].position)) {
+          BodyRef& f = s_.figures[d++];
+          done = f.position;
+          ReadBody(f);
+          r = Touch(t, f);
         } else {
-          done = s_.bodies[s_.found[k]].position;
-          result = Touch(t, *s_.bodies[s_.found[k]].actor);
-          ++k;
+          BodyRef& a = s_.bodies[s_.found[k++]];
+          done = a.position;
+          r = Touch(t, a);
         }
-        if (result != kGoOn) return result;
-        moved = !SameBox(box, t.HitBox1.Box);
+        if (r != kGoOn) return r;
+        ReadBody(t);
+        moved = !SameBox(box, t.box1);
       }
     }
   }
 
   // Two bodies of different factions in contact hurt each other.
-  int Touch(Actor& t, Actor& a) {
-    if (!t.Active || !a.Active || IsSolid(t) || IsSolid(a) || t.Dead || a.Dead) return kGoOn;
-    if (!HitBox::Overlaps(t.HitBox1.Box, a.HitBox1.Box) || MemoryHolds(t, a.Identity)) {
-      return kGoOn;
-    }
-    const bool tDied = t.ChangeHp(-static_cast<int>(a.Definition.Damage));
-    const bool aDied = a.ChangeHp(-static_cast<int>(t.Definition.Damage));
-    t.KnockbackFrom(a);
-    a.KnockbackFrom(t);
-    if (t.Definition.Damage != 0 || a.Definition.Damage != 0 || t.Definition.Impact != 0 ||
-        a.Definition.Impact != 0) {
+  int Touch(BodyRef& t, BodyRef& a) {
+    if (!t.active || !a.active || t.solid || a.solid || t.dead || a.dead) return kGoOn;
+    if (!HitBox::Overlaps(t.box1, a.box1)) return kGoOn;
+    Actor& tb = *t.actor;
+    Actor& ab = *a.actor;
+    if (MemoryHolds(tb, a.identity)) return kGoOn;
+    const bool tDied = tb.ChangeHp(-a.damage);
+    const bool aDied = ab.ChangeHp(-t.damage);
+    tb.KnockbackFrom(ab);
+    ab.KnockbackFrom(tb);
+    if (t.damage != 0 || a.damage != 0 || t.impact != 0 || a.impact != 0) {
       PlayRuleSound(SoundId::Damage);
     }
     if (tDied) {
-      const int r = scene_.KillObject(t);
-      if (r == kStageCleared || r == kPlayerDies) return r;
-      if (r == kShowMessage) message_ = true;
+      const int r = scene_.KillObject(tb);
+      t.dead = tb.Dead != 0;
+      if (Result(r) != kGoOn) return r;
     } else {
-      Remember(t, a.Identity);
+      Remember(tb, a.identity);
     }
     if (aDied) {
-      const int r = scene_.KillObject(a);
-      if (r == kStageCleared || r == kPlayerDies) return r;
-      if (r == kShowMessage) message_ = true;
+      const int r = scene_.KillObject(ab);
+      a.dead = ab.Dead != 0;
+      if (Result(r) != kGoOn) return r;
     } else {
-      Remember(a, t.Identity);
+      Remember(ab, t.identity);
     }
     return kGoOn;
   }
@@ -451,9 +505,9 @@ class HitPass {
     // Attack entries are numbered by faction and place, so this is the
     // rules' order: faction j, faction k, attack d of j, attack e of k.
     std::sort(s_.cancelPairs.begin(), s_.cancelPairs.end(), [&](const auto& p, const auto& q) {
+      if (s_.attacks[p.d].faction != s_.attacks[q.d].faction) return p.d < q.d;
       const int pk = s_.attacks[p.e].faction;
       const int qk = s_.attacks[q.e].faction;
-      if (s_.attacks[p.d].faction != s_.attacks[q.d].faction) return p.d < q.d;
       if (pk != qk) return pk < qk;
       if (p.d != q.d) return p.d < q.d;
       return p.e < q.e;
@@ -483,26 +537,65 @@ class HitPass {
     s_.removedShots.push_back(a);
   }
 
-  // The shots taken out by the pass leave their attack lists and shot lists.
+  // The shots taken out by the pass leave their attack lists and shot lists,
+  // each list compacted once, keeping its order.
   void Flush() {
-    for (std::uint32_t a : s_.removedShots) {
-      const AttackRef& ref = s_.attacks[a];
-      Shot* shot = ref.shot;
-      scene_.AttackListAt(ref.faction).Remove(shot);
-      ShotList& list = shot->Kind == kKindPlayer ? ThePlayer.Shots : scene_.EnemyShots;
-      list.Remove(shot);
+    if (s_.removedShots.empty()) return;
+    std::sort(s_.removedShots.begin(), s_.removedShots.end());
+    // Entries are numbered by faction and place: each attack list's removals
+    // are a run of the sorted numbers.
+    for (std::size_t r = 0; r < s_.removedShots.size();) {
+      const int faction = s_.attacks[s_.removedShots[r]].faction;
+      AttackList& list = scene_.AttackListAt(faction);
+      std::size_t end = r;
+      bool inPlace = true;
+      for (; end < s_.removedShots.size() && s_.attacks[s_.removedShots[end]].faction == faction;
+           ++end) {
+        const AttackRef& ref = s_.attacks[s_.removedShots[end]];
+        const auto at = static_cast<std::size_t>(ref.position);
+        inPlace = inPlace && at < list.size() && list[at] == ref.shot;
+      }
+      if (!inPlace) {
+        // The list changed during the pass: each shot is looked for.
+        for (; r < end; ++r) list.Remove(s_.attacks[s_.removedShots[r]].shot);
+        continue;
+      }
+      std::size_t to = 0;
+      std::size_t from = 0;
+      for (; r < s_.removedShots.size() && s_.attacks[s_.removedShots[r]].faction == faction; ++r) {
+        const std::size_t gone = static_cast<std::size_t>(s_.attacks[s_.removedShots[r]].position);
+        while (from < gone) list[to++] = list[from++];
+        ++from;
+      }
+      while (from < list.size()) list[to++] = list[from++];
+      list.resize(to);
     }
+    s_.gone.clear();
+    bool player = false;
+    bool enemy = false;
+    for (std::uint32_t a : s_.removedShots) {
+      const Shot* shot = s_.attacks[a].shot;
+      s_.gone.push_back(shot);
+      (shot->Kind == kKindPlayer ? player : enemy) = true;
+    }
+    std::sort(s_.gone.begin(), s_.gone.end());
+    auto taken = [&](const Shot& shot) {
+      return std::binary_search(s_.gone.begin(), s_.gone.end(), &shot);
+    };
+    if (player) ThePlayer.Shots.remove_if(taken);
+    if (enemy) scene_.EnemyShots.remove_if(taken);
     s_.removedShots.clear();
   }
 
   PlayScene& scene_;
+  const Player& player_;
   HitScratch& s_;
   bool message_ = false;
 };
 
 }  // namespace
 
-int PlayScene::ResolveHits(Player&, CharacterListRec&) { return HitPass(*this).Run(); }
+int PlayScene::ResolveHits(Player& player, CharacterListRec&) { return HitPass(*this, player).Run(); }
 
 int PlayScene::KillObject(Actor& a) {
   if (a.Kind == kKindPlayer) return kPlayerDies;
