@@ -31,20 +31,6 @@ void HitGrid::Add(const HitBox& box, std::uint32_t id) {
   ++count_;
 }
 
-int HitGrid::ColumnOf(double x) const {
-  const double c = (x - originX_) * inverse_;
-  if (!(c >= 0.0)) return 0;
-  if (c >= columns_) return columns_ - 1;
-  return static_cast<int>(c);
-}
-
-int HitGrid::RowOf(double y) const {
-  const double r = (y - originY_) * inverse_;
-  if (!(r >= 0.0)) return 0;
-  if (r >= rows_) return rows_ - 1;
-  return static_cast<int>(r);
-}
-
 void HitGrid::Build() {
   sorted_.clear();
   large_.clear();

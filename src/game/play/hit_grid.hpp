@@ -27,8 +27,18 @@ class HitGrid {
     HitBox box;
     std::uint32_t id;
   };
-  int ColumnOf(double x) const;
-  int RowOf(double y) const;
+  int ColumnOf(double x) const {
+    const double c = (x - originX_) * inverse_;
+    if (!(c >= 0.0)) return 0;
+    if (c >= columns_) return columns_ - 1;
+    return static_cast<int>(c);
+  }
+  int RowOf(double y) const {
+    const double r = (y - originY_) * inverse_;
+    if (!(r >= 0.0)) return 0;
+    if (r >= rows_) return rows_ - 1;
+    return static_cast<int>(r);
+  }
 
   std::vector<Entry> pending_;  // as added
   std::vector<Entry> sorted_;   // by bucket

@@ -181,18 +181,16 @@ class HitPass {
       const BodyList& list = scene_.BodyListAt(j);
       for (std::size_t q = 0; q < list.size(); ++q) {
         Actor* a = list[q];
-        BodyRef ref{};
+        const bool figure = a == &player_;
+        // Most bodies are off screen: their flag is all that is read.
+        if (!figure && (!a->Active || a->Dead)) continue;
+        BodyRef& ref = (figure ? s_.figures : s_.bodies).emplace_back();
         ref.actor = a;
         ref.faction = j;
         ref.position = static_cast<int>(q);
-        if (a == &player_) {
-          s_.figures.push_back(ref);
-          continue;
-        }
-        if (!a->Active || a->Dead) continue;
+        if (figure) continue;
         ReadBody(ref);
-        const auto id = static_cast<std::uint32_t>(s_.bodies.size());
-        s_.bodies.push_back(ref);
+        const auto id = static_cast<std::uint32_t>(s_.bodies.size() - 1);
         s_.targets.Add(ref.box2, id);
         if (!ref.solid) s_.contacts.Add(ref.box1, id);
       }
@@ -204,13 +202,18 @@ class HitPass {
       const AttackList& list = scene_.AttackListAt(i);
       for (std::size_t q = 0; q < list.size(); ++q) {
         Shot* shot = list[q];
-        AttackRef ref{};
+        // Every field set by hand: a zeroing of the whole record per shot
+        // stalls the walk over thousands of them.
+        AttackRef ref;
         ref.shot = shot;
+        ref.box = BodyBox(*shot);
         ref.faction = i;
         ref.position = static_cast<int>(q);
-        ref.box = BodyBox(*shot);
         ref.cancels = shot->CancelsAttacks != 0;
+        ref.removed = false;
         ref.active = shot->Active != 0;
+        ref.damage = ref.impact = ref.acquired = 0;
+        ref.passes = ref.sword = ref.pierces = false;
         if (ref.active) {
           ref.damage = shot->Page.Damage;
           ref.impact = shot->Page.Impact;
@@ -218,9 +221,10 @@ class HitPass {
           ref.passes = shot->PassesBlocks != 0;
           ref.sword = shot->IsShot == 0;
           ref.pierces = shot->Page.CharacterPenetration != 0;
-          s_.activeAttacks[i].push_back(static_cast<std::uint32_t>(s_.attacks.size()));
         }
         s_.attacks.push_back(ref);
+        if (!ref.active) continue;
+        s_.activeAttacks[i].push_back(static_cast<std::uint32_t>(s_.attacks.size() - 1));
       }
     }
   }
