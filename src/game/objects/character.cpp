@@ -136,4 +136,6 @@ bool Character::SwitchTest(std::uint32_t) { return false; }
 
 void Character::Draw(SD*, bool) {}
 
+bool AimAt(ObjectCore&, ObjectCore&, double, bool, bool, bool) { return false; }
+
 bool Character::DrawDeath(SD*, bool) { return false; }
