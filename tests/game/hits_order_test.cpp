@@ -33,13 +33,9 @@ bool IsSolid(const Actor& a) { return a.Definition.BlockLike == 1; }
 HitBox BodyBox(const ObjectCore& o) { return HitBox{o.X, o.Y, o.Right, o.Bottom}; }
 
 bool InHitList(const Shot& s, int identity) {
-  const auto* list = s.HitList.get();
-  return list && std::find(list->begin(), list->end(), identity) != list->end();
+  return std::find(s.HitList.begin(), s.HitList.end(), identity) != s.HitList.end();
 }
-void AddToHitList(Shot& s, int identity) {
-  if (!s.HitList) s.HitList.Create();
-  s.HitList->push_back(identity);
-}
+void AddToHitList(Shot& s, int identity) { s.HitList.push_back(identity); }
 bool MemoryHolds(const Actor& a, int identity) {
   if (!a.Memory) return false;
   for (const HitMemoryEntry& e : *a.Memory) {
@@ -63,10 +59,12 @@ class PlainHits {
   }
 
  private:
-  void Erase(AttackList& list, std::size_t index) {
-    Shot* shot = list[index];
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+  // Out of its attack list, then erased; the attack after it.
+  AttackList::iterator Erase(AttackList& list, AttackList::iterator at) {
+    Shot* shot = *at;
+    const AttackList::iterator next = list.Remove(shot);
     (shot->Kind == kKindPlayer ? ThePlayer.Shots : scene_.EnemyShots).Remove(shot);
+    return next;
   }
   // 1 or 2 end the walk; 3 is remembered.
   int Result(int r) {
@@ -80,8 +78,8 @@ class PlainHits {
       for (int j = 0; j < kFactions; ++j) {
         if (j == i || scene_.BodyListAt(j).empty()) continue;
         AttackList& attacks = scene_.AttackListAt(i);
-        for (std::size_t mi = 0; mi < attacks.size();) {
-          Shot& m = *attacks[mi];
+        for (auto mi = attacks.begin(); mi != attacks.end();) {
+          Shot& m = **mi;
           bool remove = false;
           for (Actor* vp : scene_.BodyListAt(j)) {
             Actor& v = *vp;
@@ -110,11 +108,7 @@ class PlainHits {
               if (int r = Result(scene_.ApplyItem(&item))) return r;
             }
           }
-          if (remove) {
-            Erase(attacks, mi);
-          } else {
-            ++mi;
-          }
+          mi = remove ? Erase(attacks, mi) : std::next(mi);
         }
       }
     }
@@ -166,25 +160,21 @@ class PlainHits {
         AttackList& dl = scene_.AttackListAt(j);
         AttackList& el = scene_.AttackListAt(k);
         if (dl.empty() || el.empty()) continue;
-        for (std::size_t di = 0; di < dl.size();) {
-          Shot& d = *dl[di];
+        for (auto di = dl.begin(); di != dl.end();) {
+          Shot& d = **di;
           bool marked = false;
-          for (std::size_t ei = 0; ei < el.size();) {
-            Shot& e = *el[ei];
+          for (auto ei = el.begin(); ei != el.end();) {
+            Shot& e = **ei;
             if (HitBox::Overlaps(BodyBox(e), BodyBox(d)) && (d.CancelsAttacks || e.CancelsAttacks)) {
               if (d.CancelsAttacks) marked = true;
               if (e.CancelsAttacks) {
-                Erase(el, ei);
+                ei = Erase(el, ei);
                 continue;
               }
             }
             ++ei;
           }
-          if (marked) {
-            Erase(dl, di);
-          } else {
-            ++di;
-          }
+          di = marked ? Erase(dl, di) : std::next(di);
         }
       }
     }
@@ -298,7 +288,12 @@ class HitsOrderTest : public kztest::HitTest {
     }
     // Each list in its own order: the player anywhere among its faction.
     for (BodyList& list : scene.BodyLists) Shuffle(list, r);
-    for (AttackList& list : scene.AttackLists) Shuffle(list, r);
+    for (AttackList& list : scene.AttackLists) {
+      std::vector<Shot*> order(list.begin(), list.end());
+      Shuffle(order, r);
+      list.clear();
+      for (Shot* shot : order) list.Register(*shot);
+    }
   }
 
   static ItemData RandomItem(Seeded& r) {
@@ -351,9 +346,7 @@ class HitsOrderTest : public kztest::HitTest {
     for (const ShotList* list : {&ThePlayer.Shots, &scene.EnemyShots}) {
       for (const Shot& s : *list) {
         std::string line = "shot " + std::to_string(s.Identity) + " hit";
-        if (s.HitList) {
-          for (int id : *s.HitList) line += " " + std::to_string(id);
-        }
+        for (int id : s.HitList) line += " " + std::to_string(id);
         out.Add(line);
       }
     }

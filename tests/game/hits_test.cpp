@@ -14,8 +14,7 @@ class HitsTest : public kztest::HitTest {
     return Start();
   }
   static bool HitListHolds(const Shot& s, int identity) {
-    const auto* list = s.HitList.get();
-    return list && std::find(list->begin(), list->end(), identity) != list->end();
+    return std::find(s.HitList.begin(), s.HitList.end(), identity) != s.HitList.end();
   }
 };
 

@@ -42,13 +42,7 @@ bool SameBox(const HitBox& a, const HitBox& b) {
 }
 
 bool InHitList(const Shot& s, int identity) {
-  const auto* list = s.HitList.get();
-  return list && std::find(list->begin(), list->end(), identity) != list->end();
-}
-
-void AddToHitList(Shot& s, int identity) {
-  if (!s.HitList && !s.HitList.Create()) return;
-  s.HitList->push_back(identity);
+  return std::find(s.HitList.begin(), s.HitList.end(), identity) != s.HitList.end();
 }
 
 bool MemoryHolds(const Actor& a, int identity) {
@@ -132,7 +126,6 @@ struct HitScratch {
   };
   std::vector<CancelPair> cancelPairs;
   std::vector<std::uint32_t> removedShots;
-  std::vector<const Shot*> gone;
 };
 
 HitScratch& Scratch() {
@@ -199,16 +192,15 @@ class HitPass {
     s_.contacts.Build();
     for (int i = 0; i < kFactions; ++i) {
       s_.activeAttacks[i].clear();
-      const AttackList& list = scene_.AttackListAt(i);
-      for (std::size_t q = 0; q < list.size(); ++q) {
-        Shot* shot = list[q];
+      int q = 0;
+      for (Shot* shot : scene_.AttackListAt(i)) {
         // Every field set by hand: a zeroing of the whole record per shot
         // stalls the walk over thousands of them.
         AttackRef ref;
         ref.shot = shot;
         ref.box = BodyBox(*shot);
         ref.faction = i;
-        ref.position = static_cast<int>(q);
+        ref.position = q++;
         ref.cancels = shot->CancelsAttacks != 0;
         ref.removed = false;
         ref.active = shot->Active != 0;
@@ -320,9 +312,9 @@ class HitPass {
     }
     if (!v.hard) body.KnockbackFromShot(shot);
     if (m.sword) {
-      AddToHitList(shot, v.identity);  // a sword strike hits each body once
+      shot.HitList.push_back(v.identity);  // a sword strike hits each body once
     } else if (m.pierces) {
-      AddToHitList(shot, v.identity);
+      shot.HitList.push_back(v.identity);
       if (v.solid && !m.passes) spent = true;
     } else {
       spent = true;
@@ -541,53 +533,14 @@ class HitPass {
     s_.removedShots.push_back(a);
   }
 
-  // The shots taken out by the pass leave their attack lists and shot lists,
-  // each list compacted once, keeping its order.
+  // The shots taken out by the pass leave their attack lists and shot lists.
   void Flush() {
-    if (s_.removedShots.empty()) return;
-    std::sort(s_.removedShots.begin(), s_.removedShots.end());
-    // Entries are numbered by faction and place: each attack list's removals
-    // are a run of the sorted numbers.
-    for (std::size_t r = 0; r < s_.removedShots.size();) {
-      const int faction = s_.attacks[s_.removedShots[r]].faction;
-      AttackList& list = scene_.AttackListAt(faction);
-      std::size_t end = r;
-      bool inPlace = true;
-      for (; end < s_.removedShots.size() && s_.attacks[s_.removedShots[end]].faction == faction;
-           ++end) {
-        const AttackRef& ref = s_.attacks[s_.removedShots[end]];
-        const auto at = static_cast<std::size_t>(ref.position);
-        inPlace = inPlace && at < list.size() && list[at] == ref.shot;
-      }
-      if (!inPlace) {
-        // The list changed during the pass: each shot is looked for.
-        for (; r < end; ++r) list.Remove(s_.attacks[s_.removedShots[r]].shot);
-        continue;
-      }
-      std::size_t to = 0;
-      std::size_t from = 0;
-      for (; r < s_.removedShots.size() && s_.attacks[s_.removedShots[r]].faction == faction; ++r) {
-        const std::size_t gone = static_cast<std::size_t>(s_.attacks[s_.removedShots[r]].position);
-        while (from < gone) list[to++] = list[from++];
-        ++from;
-      }
-      while (from < list.size()) list[to++] = list[from++];
-      list.resize(to);
-    }
-    s_.gone.clear();
-    bool player = false;
-    bool enemy = false;
     for (std::uint32_t a : s_.removedShots) {
-      const Shot* shot = s_.attacks[a].shot;
-      s_.gone.push_back(shot);
-      (shot->Kind == kKindPlayer ? player : enemy) = true;
+      const AttackRef& ref = s_.attacks[a];
+      Shot* shot = ref.shot;
+      scene_.AttackListAt(ref.faction).Remove(shot);
+      (shot->Kind == kKindPlayer ? ThePlayer.Shots : scene_.EnemyShots).Remove(shot);
     }
-    std::sort(s_.gone.begin(), s_.gone.end());
-    auto taken = [&](const Shot& shot) {
-      return std::binary_search(s_.gone.begin(), s_.gone.end(), &shot);
-    };
-    if (player) ThePlayer.Shots.remove_if(taken);
-    if (enemy) scene_.EnemyShots.remove_if(taken);
     s_.removedShots.clear();
   }
 
@@ -611,23 +564,20 @@ int PlayScene::KillObject(Actor& a) {
 
 namespace {
 
-void TrimShots(PlayScene& scene, ShotList& list) {
-  while (list.size() > kObjectCap) {
-    Shot& newest = list.back();
-    scene.AttackListAt(newest.Page.Faction).Remove(&newest);
-    list.pop_back();
-  }
+// The newest shots over the cap leave their attack list, then their list.
+void TrimShots(ShotList& list) {
+  while (list.size() > kObjectCap) list.Remove(&list.back());
 }
 
 }  // namespace
 
 void PlayScene::LimitObjects(ShotList& playerShots, CharacterListRec& characters,
                              ShotList& enemyShots) {
-  TrimShots(*this, playerShots);
+  TrimShots(playerShots);
   while (characters.size() > kObjectCap) {
     Character& newest = characters.back();
     BodyListAt(newest.Faction).Remove(&newest);
     characters.pop_back();
   }
-  TrimShots(*this, enemyShots);
+  TrimShots(enemyShots);
 }
