@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/bits.hpp"
@@ -150,7 +152,7 @@ class HitWorld {
       s.Vx = (k % 3) - 1.0;
       s.Page.Damage = 1;
       s.Page.CharacterPenetration = static_cast<std::int8_t>(k % 2);
-      s.CancelsAttacks = k % 8 == 3 ? 1 : 0;
+      s.CancelsAttacks = visible && k % 8 == 3 ? 1 : 0;
       s.Active = visible ? 1 : 0;
       shots_.push_back(s);
     }
@@ -185,10 +187,17 @@ class HitWorld {
       for (Character& c : CharacterList) c.AgeHitMemory();
     }
   }
-  int HitsOnly() {
-    int result = 0;
-    for (int pass = 0; pass < kPassesPerFrame; ++pass) result |= scene_.ResolveHits(ThePlayer, CharacterList);
-    return result;
+  long long WalkFlags() {
+    long long n = 0;
+    for (int pass = 0; pass < kPassesPerFrame; ++pass) {
+      for (const BodyList& list : scene_.BodyLists) {
+        for (const Actor* a : list) n += a->Active;
+      }
+      for (const AttackList& list : scene_.AttackLists) {
+        for (const Shot* s : list) n += s->Active + s->CancelsAttacks;
+      }
+    }
+    return n;
   }
   int Frame() {
     int result = kGoOn;
@@ -263,23 +272,29 @@ void BM_HitsFrame(benchmark::State& state) {
   state.counters["shots_used"] = static_cast<double>(used);
   state.counters["overlaps"] = static_cast<double>(world.OverlappingPairs());
 }
-void BM_TouchOnly(benchmark::State& state) {
+BENCHMARK(BM_HitsFrame)
+    ->Args({100, 10000})
+    ->Args({1000, 10000})
+    ->Args({5000, 10000})
+    ->Args({1000, 50000})
+    ->Unit(benchmark::kMillisecond);
+
+// For reading the figures: a frame's ten walks over the faction lists that
+// only read each body's and attack's flags, and the ten agings of every hit
+// memory, on the same lists. What the hit rules cost beyond these is theirs.
+void BM_ListWalkAlone(benchmark::State& state) {
   HitWorld world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   world.Restore();
   for (auto _ : state) {
     state.PauseTiming();
     world.Restore();
     state.ResumeTiming();
-    long long n = 0;
-    for (int pass = 0; pass < 10; ++pass) {
-      for (int j = 0; j < 8; ++j) for (Actor* a : CurrentPlayScene->BodyListAt(j)) n += a->Active;
-      if (state.range(2)) for (int j = 0; j < 8; ++j) for (Shot* s : CurrentPlayScene->AttackListAt(j)) n += s->Active + (s->X > 5) + s->CancelsAttacks;
-    }
-    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(world.WalkFlags());
   }
 }
-BENCHMARK(BM_TouchOnly)->Args({1000, 10000, 0})->Args({1000, 10000, 1})->Unit(benchmark::kMillisecond);
-void BM_AgeOnly(benchmark::State& state) {
+BENCHMARK(BM_ListWalkAlone)->Args({1000, 10000})->Unit(benchmark::kMillisecond);
+
+void BM_AgingAlone(benchmark::State& state) {
   HitWorld world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   world.Restore();
   for (auto _ : state) {
@@ -289,25 +304,27 @@ void BM_AgeOnly(benchmark::State& state) {
     world.AgeOnly();
   }
 }
-BENCHMARK(BM_AgeOnly)->Args({1000, 10000})->Unit(benchmark::kMillisecond);
-void BM_HitsOnly(benchmark::State& state) {
-  HitWorld world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  world.Restore();
-  for (auto _ : state) {
-    state.PauseTiming();
-    world.Restore();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(world.HitsOnly());
-  }
-}
-BENCHMARK(BM_HitsOnly)->Args({1000, 10000})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HitsFrame)
-    ->Args({100, 10000})
-    ->Args({1000, 10000})
-    ->Args({5000, 10000})
-    ->Args({1000, 50000})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgingAlone)->Args({1000, 10000})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 BENCHMARK_MAIN();
+namespace {
+void BM_Probe(benchmark::State& state) {
+  for (auto _ : state) {
+    HitWorld world(1000, 10000);
+    for (int round = 0; round < 5; ++round) {
+      world.Restore();
+      world.Frame();
+      long seq = 0, total = 0;
+      const Shot* prev = nullptr;
+      for (const Shot* s : CurrentPlayScene->AttackListAt(3)) {
+        if (prev) { ++total; long d = reinterpret_cast<const char*>(s) - reinterpret_cast<const char*>(prev); if (d > 0 && d < 4096) ++seq; }
+        prev = s;
+      }
+      std::fprintf(stderr, "round %d sequential %ld of %ld\n", round, seq, total);
+    }
+  }
+}
+BENCHMARK(BM_Probe)->Iterations(1);
+}

@@ -1,6 +1,8 @@
 #include <cstring>
 
 #include "game/hit_fixture.hpp"
+#include "gfx/blit.hpp"
+#include "gfx/surface.hpp"
 
 namespace {
 
@@ -380,6 +382,62 @@ TEST_F(ItemsTest, APlayItemOwnsItsTextSoTheStagesReleaseLeavesItWhole) {
   PlacePlayer(620, 490);
   scene.TouchItems(ThePlayer, ItemList);
   EXPECT_STREQ(scene.Banner.Text, "kept");
+}
+
+}  // namespace
+
+namespace {
+
+class ItemDrawTest : public kztest::HitTest {};
+
+TEST_F(ItemDrawTest, AnItemIsDrawnFromItsCellOfTheSheetAndAnimatesUnlessFrozen) {
+  ASSERT_TRUE(DisplayTest::Start(0, 16, 1));
+  SD target;
+  ASSERT_TRUE(DDCreateSurface(&target, 640, 480, 0, 0, 0, 0, 0));
+  SD& sheet = SurfaceSlots[24];
+  ASSERT_TRUE(DDCreateSurface(&sheet, 256, 416, 0, 0, 0, 0, 0));
+  DDFillRect(&sheet, 0, 0, 256, 416, 3);
+  // Graphic 14: the second column pair, row 1; frame 0 at x 64, frame 1 at 96.
+  DDFillRect(&sheet, 64, 32, 32, 32, 5);
+  DDFillRect(&sheet, 96, 32, 32, 32, 9);
+  const std::uint32_t frame0 = PixelOf(&sheet, 64, 32);
+  const std::uint32_t frame1 = PixelOf(&sheet, 96, 32);
+  ASSERT_NE(frame0, frame1);
+  ItemData d = PlainItem();
+  d.Graphic = 14;
+  Item item;
+  item.Setup(1, d, 0);
+  item.Anim.Box.Left = 100;
+  item.Anim.Box.Top = 50;
+  DDFillRect(&target, 0, 0, 640, 480, 1);
+  const std::uint32_t ground = PixelOf(&target, 0, 0);
+  item.Draw(&target, true);
+  EXPECT_EQ(PixelOf(&target, 100, 50), frame0);
+  EXPECT_EQ(PixelOf(&target, 131, 81), frame0);
+  EXPECT_EQ(PixelOf(&target, 132, 50), ground);
+  for (int i = 0; i < 40; ++i) item.Draw(&target, true);
+  EXPECT_EQ(PixelOf(&target, 110, 60), frame0) << "frozen, the frame stays";
+  int firstChange = -1;
+  for (int i = 0; i < 31 && firstChange < 0; ++i) {
+    item.Draw(&target, false);
+    if (PixelOf(&target, 110, 60) == frame1) firstChange = i;
+  }
+  // Each draw advances the cursor first: the 15th shows the second frame.
+  EXPECT_EQ(firstChange, 14);
+  // Transparent, or a graphic the sheet does not hold: nothing is drawn.
+  for (std::int8_t bad : {std::int8_t{0}, std::int8_t{52}, std::int8_t{-3}}) {
+    DDFillRect(&target, 0, 0, 640, 480, 1);
+    item.Anim.Graphic = bad;
+    item.Draw(&target, false);
+    EXPECT_EQ(PixelOf(&target, 110, 60), ground) << int{bad};
+  }
+  item.Anim.Graphic = 14;
+  item.Data.Transparent = 1;
+  DDFillRect(&target, 0, 0, 640, 480, 1);
+  item.Draw(&target, false);
+  EXPECT_EQ(PixelOf(&target, 110, 60), ground);
+  DDReleaseSurface(&sheet);
+  DDReleaseSurface(&target);
 }
 
 }  // namespace

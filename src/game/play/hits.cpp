@@ -103,6 +103,7 @@ struct AttackRef {
   bool passes;
   bool sword;
   bool pierces;
+  bool boxed;    // box read
   bool removed;  // taken out by this pass
 };
 
@@ -194,18 +195,20 @@ class HitPass {
       s_.activeAttacks[i].clear();
       int q = 0;
       for (Shot* shot : scene_.AttackListAt(i)) {
-        // Every field set by hand: a zeroing of the whole record per shot
-        // stalls the walk over thousands of them.
+        // The walk along the list is the slow part: per shot it reads the
+        // flags alone, and the box only when the rules will want it here.
+        // Step 3 reads the other boxes later, through the pointers.
         AttackRef ref;
         ref.shot = shot;
-        ref.box = BodyBox(*shot);
         ref.faction = i;
         ref.position = q++;
         ref.cancels = shot->CancelsAttacks != 0;
         ref.removed = false;
         ref.active = shot->Active != 0;
+        ref.boxed = ref.active || ref.cancels;
         ref.damage = ref.impact = ref.acquired = 0;
         ref.passes = ref.sword = ref.pierces = false;
+        if (ref.boxed) ref.box = BodyBox(*shot);
         if (ref.active) {
           ref.damage = shot->Page.Damage;
           ref.impact = shot->Page.Impact;
@@ -213,10 +216,9 @@ class HitPass {
           ref.passes = shot->PassesBlocks != 0;
           ref.sword = shot->IsShot == 0;
           ref.pierces = shot->Page.CharacterPenetration != 0;
+          s_.activeAttacks[i].push_back(static_cast<std::uint32_t>(s_.attacks.size()));
         }
         s_.attacks.push_back(ref);
-        if (!ref.active) continue;
-        s_.activeAttacks[i].push_back(static_cast<std::uint32_t>(s_.attacks.size() - 1));
       }
     }
   }
@@ -484,6 +486,9 @@ class HitPass {
     grid.Build();
     if (grid.Empty()) return;
     s_.cancelPairs.clear();
+    for (AttackRef& a : s_.attacks) {
+      if (!a.boxed) a.box = BodyBox(*a.shot);
+    }
     for (std::uint32_t x = 0; x < s_.attacks.size(); ++x) {
       const AttackRef& sx = s_.attacks[x];
       if (sx.removed) continue;
