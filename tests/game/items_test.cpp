@@ -278,6 +278,37 @@ TEST_F(ItemsTest, PlayerSettingsAndTheSoundFollowTheItem) {
   (void)scene;
 }
 
+TEST_F(ItemsTest, AnEnlargingItemGrowsThePlayerAboutItsCentreOnItsFeet) {
+  NewPlayStage(32, 15);
+  PutPlayer(3, 5);
+  PlayScene& scene = SetUpStage();
+  ASSERT_DOUBLE_EQ(ThePlayer.X, 616.5);
+  ASSERT_DOUBLE_EQ(ThePlayer.Y, 488);
+  ItemData d = PlainItem();
+  d.Enlarge = 3;
+  EXPECT_EQ(Apply(d), kGoOn);
+  EXPECT_EQ(ThePlayer.Width, 48);
+  EXPECT_EQ(ThePlayer.Height, 72);
+  EXPECT_DOUBLE_EQ(ThePlayer.X, 600.5);
+  EXPECT_DOUBLE_EQ(ThePlayer.Y, 440);
+  EXPECT_EQ(ThePlayer.Definition.Enlarge, 3);
+  const HitRecord& b1 = ThePlayer.HitBox1;
+  const HitRecord& b2 = ThePlayer.HitBox2;
+  EXPECT_EQ(std::vector<int>({b1.OffsetX, b1.OffsetY, b1.Width, b1.Height}),
+            std::vector<int>({0, 0, 48, 48}));
+  EXPECT_EQ(std::vector<int>({b2.OffsetX, b2.OffsetY, b2.Width, b2.Height}),
+            std::vector<int>({21, 24, 6, 24}));
+  // Below 1 (other than "keep") plays at scale 1.
+  for (std::int8_t small : {std::int8_t{0}, std::int8_t{-5}}) {
+    d.Enlarge = small;
+    Apply(d);
+    EXPECT_EQ(ThePlayer.Width, 16);
+    EXPECT_EQ(ThePlayer.Definition.Enlarge, 1);
+    EXPECT_DOUBLE_EQ(ThePlayer.X, 616.5);
+  }
+  (void)scene;
+}
+
 TEST_F(ItemsTest, AWarpPlacesThePlayerOnEachAxisItGives) {
   NewPlayStage(32, 15);
   PutPlayer(1, 13);
