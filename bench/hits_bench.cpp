@@ -4,13 +4,11 @@
 // without hit points, factions 0-7 in turn; shots of damage 1, half of them
 // passing through characters, one in eight cancelling) while the character
 // and enemy-shot lists are filled with off-screen ones up to 10,000 (50,000
-// for the run at the cap). Every frame starts from the same state, restored
-// outside the timing.
+// for the run at the cap; the off-screen shots are plain ones of factions
+// 1-7). Every frame starts from the same state, restored outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "core/bits.hpp"
@@ -187,14 +185,18 @@ class HitWorld {
       for (Character& c : CharacterList) c.AgeHitMemory();
     }
   }
-  long long WalkFlags() {
-    long long n = 0;
+  // The least a frame of passes must read: the agings, then every body's
+  // flag and every attack's flags and box.
+  double WalkFlags() {
+    double n = 0;
     for (int pass = 0; pass < kPassesPerFrame; ++pass) {
+      ThePlayer.AgeHitMemory();
+      for (Character& c : CharacterList) c.AgeHitMemory();
       for (const BodyList& list : scene_.BodyLists) {
         for (const Actor* a : list) n += a->Active;
       }
       for (const AttackList& list : scene_.AttackLists) {
-        for (const Shot* s : list) n += s->Active + s->CancelsAttacks;
+        for (const Shot* s : list) n += s->Active + s->CancelsAttacks + s->X;
       }
     }
     return n;
@@ -279,10 +281,11 @@ BENCHMARK(BM_HitsFrame)
     ->Args({1000, 50000})
     ->Unit(benchmark::kMillisecond);
 
-// For reading the figures: a frame's ten walks over the faction lists that
-// only read each body's and attack's flags, and the ten agings of every hit
-// memory, on the same lists. What the hit rules cost beyond these is theirs.
-void BM_ListWalkAlone(benchmark::State& state) {
+// For reading the figures: a frame of ten agings of every hit memory, each
+// followed by a walk over the faction lists that only reads every body's
+// flag and every attack's flags and box, the least the rules must look at;
+// and the agings alone. What the passes cost beyond the first is theirs.
+void BM_FrameFloor(benchmark::State& state) {
   HitWorld world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   world.Restore();
   for (auto _ : state) {
@@ -292,7 +295,7 @@ void BM_ListWalkAlone(benchmark::State& state) {
     benchmark::DoNotOptimize(world.WalkFlags());
   }
 }
-BENCHMARK(BM_ListWalkAlone)->Args({1000, 10000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameFloor)->Args({1000, 10000})->Unit(benchmark::kMillisecond);
 
 void BM_AgingAlone(benchmark::State& state) {
   HitWorld world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -309,22 +312,3 @@ BENCHMARK(BM_AgingAlone)->Args({1000, 10000})->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();
-namespace {
-void BM_Probe(benchmark::State& state) {
-  for (auto _ : state) {
-    HitWorld world(1000, 10000);
-    for (int round = 0; round < 5; ++round) {
-      world.Restore();
-      world.Frame();
-      long seq = 0, total = 0;
-      const Shot* prev = nullptr;
-      for (const Shot* s : CurrentPlayScene->AttackListAt(3)) {
-        if (prev) { ++total; long d = reinterpret_cast<const char*>(s) - reinterpret_cast<const char*>(prev); if (d > 0 && d < 4096) ++seq; }
-        prev = s;
-      }
-      std::fprintf(stderr, "round %d sequential %ld of %ld\n", round, seq, total);
-    }
-  }
-}
-BENCHMARK(BM_Probe)->Iterations(1);
-}

@@ -89,8 +89,10 @@ void ReadBody(BodyRef& b) {
   b.hard = IsSolidWithoutHp(a);
 }
 
-// A shot of the pass; its box and bytes hold for the whole pass.
+// A shot of the pass; its box and bytes hold for the whole pass. Made
+// without zeroing: a pass fills every field.
 struct AttackRef {
+  AttackRef() {}
   Shot* shot;
   HitBox box;
   int faction;   // the attack list it is in
@@ -191,34 +193,52 @@ class HitPass {
     }
     s_.targets.Build();
     s_.contacts.Build();
+    // The attack lists are linked lists, and following one is a chain of
+    // waits on memory: the eight are followed side by side, a step of each
+    // in turn, so their waits overlap. Entries keep the order of faction and
+    // place.
+    AttackList::iterator at[kFactions];
+    AttackList::iterator end[kFactions];
+    std::size_t first[kFactions];
+    std::size_t next[kFactions];
+    std::size_t total = 0;
     for (int i = 0; i < kFactions; ++i) {
+      AttackList& list = scene_.AttackListAt(i);
+      at[i] = list.begin();
+      end[i] = list.end();
+      first[i] = next[i] = total;
+      total += list.size();
       s_.activeAttacks[i].clear();
-      int q = 0;
-      for (Shot* shot : scene_.AttackListAt(i)) {
-        // The walk along the list is the slow part: per shot it reads the
-        // flags alone, and the box only when the rules will want it here.
-        // Step 3 reads the other boxes later, through the pointers.
-        AttackRef ref;
+    }
+    s_.attacks.resize(total);
+    for (bool more = true; more;) {
+      more = false;
+      for (int i = 0; i < kFactions; ++i) {
+        if (at[i] == end[i]) continue;
+        more = true;
+        Shot* shot = *at[i]++;
+        const std::size_t index = next[i]++;
+        AttackRef& ref = s_.attacks[index];
         ref.shot = shot;
         ref.faction = i;
-        ref.position = q++;
+        ref.position = static_cast<int>(index - first[i]);
         ref.cancels = shot->CancelsAttacks != 0;
         ref.removed = false;
+        // The box only when the rules will want it here; step 3 reads the
+        // others later through the pointers, without the chain.
         ref.active = shot->Active != 0;
         ref.boxed = ref.active || ref.cancels;
+        if (ref.boxed) ref.box = BodyBox(*shot);
         ref.damage = ref.impact = ref.acquired = 0;
         ref.passes = ref.sword = ref.pierces = false;
-        if (ref.boxed) ref.box = BodyBox(*shot);
-        if (ref.active) {
-          ref.damage = shot->Page.Damage;
-          ref.impact = shot->Page.Impact;
-          ref.acquired = shot->Page.AcquiredItem;
-          ref.passes = shot->PassesBlocks != 0;
-          ref.sword = shot->IsShot == 0;
-          ref.pierces = shot->Page.CharacterPenetration != 0;
-          s_.activeAttacks[i].push_back(static_cast<std::uint32_t>(s_.attacks.size()));
-        }
-        s_.attacks.push_back(ref);
+        if (!ref.active) continue;
+        ref.damage = shot->Page.Damage;
+        ref.impact = shot->Page.Impact;
+        ref.acquired = shot->Page.AcquiredItem;
+        ref.passes = shot->PassesBlocks != 0;
+        ref.sword = shot->IsShot == 0;
+        ref.pierces = shot->Page.CharacterPenetration != 0;
+        s_.activeAttacks[i].push_back(static_cast<std::uint32_t>(index));
       }
     }
   }
