@@ -136,7 +136,7 @@ HitScratch& Scratch() {
   return s;
 }
 
-void SortUnique(std::vector<std::uint32_t>& v, std::size_t from) {
+void SortRange(std::vector<std::uint32_t>& v, std::size_t from) {
   // Candidate lists are short: insertion sort beats the library's set-up.
   for (std::size_t i = from + 1; i < v.size(); ++i) {
     const std::uint32_t x = v[i];
@@ -276,7 +276,7 @@ class HitPass {
         s_.targets.Query(s_.attacks[m].box, [&](std::uint32_t b) {
           if (s_.bodies[b].faction != i) s_.candidates.push_back(b);
         });
-        SortUnique(s_.candidates, from);
+        SortRange(s_.candidates, from);
       }
       s_.candidateStart.push_back(static_cast<std::uint32_t>(s_.candidates.size()));
       for (int j = 0; j < kFactions; ++j) {
@@ -368,7 +368,7 @@ class HitPass {
       s_.contacts.Query(t.box1, [&](std::uint32_t a) {
         if (s_.bodies[a].faction > t.faction) s_.candidates.push_back(a);
       });
-      SortUnique(s_.candidates, from);
+      SortRange(s_.candidates, from);
     }
     s_.candidateStart[s_.bodies.size()] = static_cast<std::uint32_t>(s_.candidates.size());
     s_.cursor.assign(s_.candidateStart.begin(), s_.candidateStart.end());
@@ -434,7 +434,7 @@ class HitPass {
       s_.contacts.Query(box, [&](std::uint32_t a) {
         if (s_.bodies[a].faction == h && s_.bodies[a].position > done) s_.found.push_back(a);
       });
-      SortUnique(s_.found, 0);
+      SortRange(s_.found, 0);
       std::size_t k = 0;
       std::size_t d = FirstFigure(h);
       while (FigureOf(d, h) && s_.figures[d].position <= done) ++d;
