@@ -417,3 +417,36 @@ TEST_F(HitsTest, TheNewestCharacterOverTheCapLeavesItsBodyList) {
 }
 
 }  // namespace
+
+namespace {
+
+class HitsInPlayTest : public kztest::HitTest {};
+
+TEST_F(HitsInPlayTest, ThePlayFrameRunsTheHitsAndTheItemsEverySubstep) {
+  NewPlayStage(32, 15, 1);
+  for (int c = 0; c < 32; ++c) PutBlock(c, 14);
+  PutPlayer(1, 13).Speed = 4;
+  CharacterData& enemy = PutCharacter(4, 13);
+  enemy.Damage = 3;
+  enemy.Faction = 1;
+  ItemData& gem = Cell(8, 13).Item;
+  gem = PlainItem();
+  gem.Score = 2;
+  EnterPlay();
+  PlayScene& scene = Live();
+  int hurtFrame = -1;
+  for (int frame = 0; frame < 120 && scene.Points == 0; ++frame) {
+    Frame(kDirRight);
+    if (hurtFrame < 0 && ThePlayer.Hp < 10) {
+      hurtFrame = frame;
+      EXPECT_EQ(ThePlayer.Hp, 7);
+      EXPECT_TRUE(Played(SoundId::Damage));
+    }
+  }
+  EXPECT_GE(hurtFrame, 0) << "the player walked into the enemy";
+  EXPECT_EQ(ThePlayer.Hp, 7) << "once within the cool-down";
+  EXPECT_EQ(scene.Points, 2) << "and on to the gem";
+  EXPECT_EQ(ItemCount(ItemList), 0);
+}
+
+}  // namespace
