@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kSmallestCell = 64.0;
+constexpr double kSmallestCell = 16.0;
 // Buckets per box at most, beyond a floor for small passes.
 constexpr std::size_t kBucketsPerBox = 4;
 constexpr std::size_t kBucketFloor = 1024;
@@ -35,7 +35,7 @@ void HitGrid::Build() {
   sorted_.clear();
   large_.clear();
   columns_ = rows_ = 0;
-  // Boxes per size class: class k holds those less than 64 << k across.
+  // Boxes per size class: class k holds those less than 16 << k across.
   constexpr int kClasses = 24;
   std::size_t bySize[kClasses + 1] = {};
   std::size_t finite = 0;

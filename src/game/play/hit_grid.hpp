@@ -49,8 +49,8 @@ class HitGrid {
   HitBox bounds_;  // of every box in the buckets
   double originX_ = 0.0;
   double originY_ = 0.0;
-  double cell_ = 64.0;
-  double inverse_ = 1.0 / 64.0;
+  double cell_ = 16.0;
+  double inverse_ = 1.0 / 16.0;
   int columns_ = 0;
   int rows_ = 0;
 };
