@@ -67,6 +67,21 @@ TEST_F(ScoreTest, AHundredPointsGiveOneLifeAtMostPerStage) {
   }
 }
 
+TEST_F(ScoreTest, TheTotalStopsAtTheEndsOfItsRange) {
+  PlayScene& scene = Scene();
+  PlayMode = kPlayReplay;
+  PlayStatus.TotalScore = 2147483500;
+  PlayStatus.StagePercent = 2147483647;
+  PlayStatus.Lives = 2147483647;
+  scene.AddStageScore();
+  EXPECT_EQ(PlayStatus.TotalScore, 2147483647);
+  EXPECT_EQ(PlayStatus.Lives, 99);
+  PlayStatus.TotalScore = -2147483600;
+  PlayStatus.StagePercent = -2147483647 - 1;
+  scene.AddStageScore();
+  EXPECT_EQ(PlayStatus.TotalScore, -2147483647 - 1);
+}
+
 TEST_F(ScoreTest, TheStageScoreSavesTheBest) {
   PlayScene& scene = Scene();
   PlayStatus.Course = 1;

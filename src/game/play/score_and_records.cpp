@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/scene_ids.hpp"
@@ -39,10 +40,15 @@ void EmptyReplayLogs() {
 
 void PlayScene::AddStageScore() {
   const int before = PlayStatus.TotalScore / 100;
-  PlayStatus.TotalScore += PlayStatus.StagePercent;
+  // Points beyond the counted total can make any percent: the total stops at
+  // the ends of its range rather than wrapping round.
+  const long long total =
+      static_cast<long long>(PlayStatus.TotalScore) + PlayStatus.StagePercent;
+  PlayStatus.TotalScore = static_cast<int>(
+      std::clamp<long long>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   // One life at most, however many hundreds the percent passes.
   if (PlayStatus.TotalScore / 100 > before) {
-    PlayStatus.Lives = std::min(PlayStatus.Lives + 1, kMostLives);
+    PlayStatus.Lives = std::min(PlayStatus.Lives, kMostLives - 1) + 1;
     ShowMessage("1UP!!", 0, false);
   }
   SaveHighScore();
