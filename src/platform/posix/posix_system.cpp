@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/backends.hpp"
 #include "platform/files.hpp"
@@ -191,6 +192,14 @@ class PosixSystem : public SystemBackend {
 };
 
 }  // namespace
+
+bool EnterProgramFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !exe.has_parent_path()) return false;
+  std::filesystem::current_path(exe.parent_path(), ec);
+  return !ec;
+}
 
 std::unique_ptr<SystemBackend> MakePosixSystem() { return std::make_unique<PosixSystem>(); }
 
