@@ -39,7 +39,8 @@ build() {
 install_missing
 case "$mode" in
   run)
-    build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_SANITIZE=OFF
+    # The program and its tools only; the tests build in build-test.
+    build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_SANITIZE=OFF -DKZ_TESTS=OFF
     cd "$top/build/game"
     exec ./game
     ;;
