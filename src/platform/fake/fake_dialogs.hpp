@@ -105,6 +105,7 @@ struct FileChooserRecord {
   std::vector<std::string> notices;
   std::vector<std::string> questions;
   std::vector<std::string> folders;  // every folder entered after the first
+  std::vector<std::string> locations;  // the location line, as first shown and after each change
   // At the end.
   bool chosen = false;
   std::string result;

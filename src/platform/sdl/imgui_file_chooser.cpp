@@ -71,7 +71,7 @@ void Draw(View& v) {
   ImGui::SameLine();
   if (ImGui::SmallButton(U8(u8"上へ"))) c.GoUp();
   ImGui::SameLine();
-  ImGui::TextUnformatted(ToUi(c.Folder()).c_str());
+  ImGui::TextUnformatted(ToUi(c.Location()).c_str());
 
   const float listHeight = kHeight - 150;
   if (ImGui::BeginListBox("##entries", ImVec2(-1, listHeight))) {
