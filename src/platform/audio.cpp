@@ -65,6 +65,7 @@ void ReleaseAudioOutput() {
 bool AudioOutputOpen() { return State().users > 0; }
 int AudioOutputRate() { return State().users > 0 ? State().info.rate : 0; }
 bool AudioOutputSilent() { return State().users > 0 && State().info.silent; }
+int PlannedAudioOutputRate() { return State().backend ? State().backend->PlannedRate() : 0; }
 
 void AddAudioSource(AudioSource* source) {
   AudioState& s = State();

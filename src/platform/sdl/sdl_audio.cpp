@@ -1,6 +1,8 @@
 // The shared audio output on SDL. A host without audio output gets SDL's
 // silent driver, which still pulls the mix at the real pace, so music ends and
 // loops as it would be heard.
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "platform/audio.hpp"
@@ -40,6 +42,23 @@ bool StartSilentDriver() {
   return true;
 }
 
+// ALSA writes every failed look for a sound card to the terminal before SDL
+// moves on; the fall-back to silence is said in Report.txt instead. The
+// library stays loaded, so the handler holds when SDL loads it in turn.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(SilentAlsaError);
+}
+
 void Pull(void*, Uint8* stream, int bytes) {
   RenderAudio(reinterpret_cast<std::int16_t*>(stream), bytes / 4);
 }
@@ -52,8 +71,9 @@ SDL_AudioDeviceID OpenDevice(int* rate) {
   want.samples = kOutputFrames;
   want.callback = Pull;
   SDL_AudioSpec have{};
-  SDL_AudioDeviceID id =
-      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  // SDL converts to whatever the device runs at, so the mix (and the music
+  // synthesiser made for it ahead of time) always runs at kOutputRate.
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (id != 0) *rate = have.freq;
   return id;
 }
@@ -65,10 +85,7 @@ class SdlAudioOutput : public AudioOutputBackend {
     if (!h.up || h.device != 0) return false;
     int rate = kOutputRate;
     h.device = OpenDevice(&rate);
-    if (h.device == 0 && !OnSilentDriver()) {
-      SDL_Log("SDL audio device: %s; going on silent", SDL_GetError());
-      if (StartSilentDriver()) h.device = OpenDevice(&rate);
-    }
+    if (h.device == 0 && !OnSilentDriver() && StartSilentDriver()) h.device = OpenDevice(&rate);
     if (h.device == 0) {
       SDL_Log("SDL audio device: %s", SDL_GetError());
       return false;
@@ -78,6 +95,8 @@ class SdlAudioOutput : public AudioOutputBackend {
     SDL_PauseAudioDevice(h.device, 0);
     return true;
   }
+
+  int PlannedRate() const override { return kOutputRate; }
 
   void Close() override {
     AudioHost& h = A();
@@ -92,11 +111,11 @@ class SdlAudioOutput : public AudioOutputBackend {
 void InitAudio() {
   AudioHost& h = A();
   if (h.up) return;
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     h.up = true;
     return;
   }
-  SDL_Log("SDL audio: %s; going on silent", SDL_GetError());
   StartSilentDriver();
 }
 
