@@ -17,7 +17,10 @@ constexpr Uint16 kOutputFrames = 1024;
 
 struct AudioHost {
   bool up = false;
-  SDL_AudioDeviceID device = 0;
+  SDL_AudioDeviceID device = 0;  // the output's, while it is open
+  // Opened paused when audio starts, for the output's first open to take.
+  SDL_AudioDeviceID ready = 0;
+  int readyRate = 0;
 };
 
 AudioHost& A() {
@@ -78,14 +81,26 @@ SDL_AudioDeviceID OpenDevice(int* rate) {
   return id;
 }
 
+// The default device, else the silent driver's when the host has none.
+SDL_AudioDeviceID OpenDeviceOrSilence(int* rate) {
+  SDL_AudioDeviceID id = OpenDevice(rate);
+  if (id == 0 && !OnSilentDriver() && StartSilentDriver()) id = OpenDevice(rate);
+  return id;
+}
+
 class SdlAudioOutput : public AudioOutputBackend {
  public:
   bool Open(AudioOutputInfo* info) override {
     AudioHost& h = A();
     if (!h.up || h.device != 0) return false;
     int rate = kOutputRate;
-    h.device = OpenDevice(&rate);
-    if (h.device == 0 && !OnSilentDriver() && StartSilentDriver()) h.device = OpenDevice(&rate);
+    if (h.ready != 0) {
+      h.device = h.ready;
+      rate = h.readyRate;
+      h.ready = 0;
+    } else {
+      h.device = OpenDeviceOrSilence(&rate);
+    }
     if (h.device == 0) {
       SDL_Log("SDL audio device: %s", SDL_GetError());
       return false;
@@ -114,15 +129,21 @@ void InitAudio() {
   QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     h.up = true;
+  } else if (!StartSilentDriver()) {
     return;
   }
-  StartSilentDriver();
+  // Finding out that the host has no output takes a while (ALSA's look for a
+  // card, SDL's restart on its silent driver): done now, before the program's
+  // start-up report, rather than on the way to its first frame.
+  h.ready = OpenDeviceOrSilence(&h.readyRate);
 }
 
 void QuitAudio() {
   AudioHost& h = A();
   if (h.device != 0) SDL_CloseAudioDevice(h.device);
+  if (h.ready != 0) SDL_CloseAudioDevice(h.ready);
   h.device = 0;
+  h.ready = 0;
   if (h.up) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   h.up = false;
 }
