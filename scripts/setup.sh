@@ -47,11 +47,12 @@ case "$mode" in
   test)
     build "$top/build-test" -DCMAKE_BUILD_TYPE=Debug -DKZ_SANITIZE=ON
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-    # The stage and palette readers under libFuzzer for a few seconds: a
-    # project of its own, built with clang.
-    CC=clang CXX=clang++ cmake -S "$top/fuzz" -B "$top/build-fuzz" -G Ninja
+    # Every file reader under libFuzzer for a few seconds: a project of its
+    # own, built with clang, seeded from the program folder just written.
+    CC=clang CXX=clang++ cmake -S "$top/fuzz" -B "$top/build-fuzz" -G Ninja \
+      -DKZ_PROGRAM_FOLDER="$top/build-test/game"
     cmake --build "$top/build-fuzz" -j "$jobs"
-    ctest --test-dir "$top/build-fuzz" --output-on-failure
+    ctest --test-dir "$top/build-fuzz" --output-on-failure -j "$jobs"
     cd "$top/build-test"
     ctest --output-on-failure -j "$jobs"
     ;;

@@ -59,12 +59,14 @@ class EditorTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
+    ClearEditWork();
     WriteEditorPictures();
     MakeFreshStage();
     textsAtStart_ = ItemText::LiveCount();
   }
   void TearDown() override {
     DestroyScenesWithEditor();
+    ClearEditWork();
     ResetStageGlobals();
     SceneTest::TearDown();
   }
