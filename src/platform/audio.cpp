@@ -18,8 +18,10 @@ struct AudioState {
   std::array<float, kChunkFrames * 2> mix{};
 };
 
+// Never destroyed: the output's thread may still pull while the process
+// ends (see process_end.hpp).
 AudioState& State() {
-  static AudioState state;
+  static AudioState& state = *new AudioState;
   return state;
 }
 
@@ -60,6 +62,12 @@ void ReleaseAudioOutput() {
   AudioState& s = State();
   if (s.users == 0) return;
   if (--s.users == 0 && s.backend) s.backend->Close();
+}
+
+void ShutDownAudioOutput() {
+  AudioState& s = State();
+  if (s.backend) s.backend->Close();
+  s.users = 0;
 }
 
 bool AudioOutputOpen() { return State().users > 0; }

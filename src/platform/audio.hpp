@@ -50,6 +50,10 @@ class AudioOutputBackend {
   virtual void Close() = 0;
 };
 
+// Stops the output for good, whoever holds it: the back end's thread has
+// stopped pulling when this returns. For the ways out of the process.
+void ShutDownAudioOutput();
+
 // Closes the old output and forgets every source.
 void SetAudioOutputBackend(std::unique_ptr<AudioOutputBackend> backend);
 AudioOutputBackend* GetAudioOutputBackend();

@@ -113,11 +113,13 @@ class SdlAudioOutput : public AudioOutputBackend {
 
   int PlannedRate() const override { return kOutputRate; }
 
+  // The device made ready at start goes too: its thread runs even paused.
   void Close() override {
     AudioHost& h = A();
-    if (h.device == 0) return;
-    SDL_CloseAudioDevice(h.device);
+    if (h.device != 0) SDL_CloseAudioDevice(h.device);
+    if (h.ready != 0) SDL_CloseAudioDevice(h.ready);
     h.device = 0;
+    h.ready = 0;
   }
 };
 
