@@ -421,6 +421,7 @@ int HostMessageBox(const std::string& text, const std::string& caption, unsigned
   if (EndRequested()) return CloseAnswer(type);
   int answer = 0;
   if (SDL_ShowMessageBox(&box, &answer) != 0 || answer <= 0) {
+    if (EndRequested()) return CloseAnswer(type);  // its helper was ended
     std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
     return CloseAnswer(type);
   }
