@@ -16,6 +16,10 @@ packages=(
   clang libclang-rt-14-dev
 )
 
+# The test command also ends a virtual X server under the program (the
+# display-loss check beside the smoke test).
+if [ "$mode" = test ]; then packages+=(xvfb); fi
+
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do
