@@ -68,6 +68,7 @@ TEST_F(PlayFrameTest, AutoScrollPushesThePlayerIntoABlockAndCrushesIt) {
 TEST_F(PlayFrameTest, TheTimeLimitKillsBeforeTheSubsteps) {
   NewPlayStage(32, 15, 10);  // 10 substeps
   PutPlayer(1, 13);
+  for (int c = 0; c < 32; ++c) PutBlock(c, 14);  // nothing else kills it
   StageHeader.TimeLimit = 10;
   EnterPlay();
   for (int frame = 1; frame <= 599; ++frame) Frame();
@@ -88,6 +89,7 @@ TEST_F(PlayFrameTest, TheTimeLimitKillsBeforeTheSubsteps) {
 TEST_F(PlayFrameTest, WithoutATimeLimitTheTimeNeverRunsOut) {
   NewPlayStage(32, 15, 1);
   PutPlayer(1, 13);
+  for (int c = 0; c < 32; ++c) PutBlock(c, 14);
   EnterPlay();
   for (int frame = 0; frame < 700; ++frame) Frame();
   EXPECT_EQ(ThePlayer.Dead, 0);

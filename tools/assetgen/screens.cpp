@@ -210,7 +210,7 @@ bool WriteScreenPictures(const std::filesystem::path& root) {
   if (!title.Save(bmp / "Title.bmp")) return false;
 
   // The special sheet.
-  Canvas sp(640, 352);
+  Canvas sp(640, 400);
   sp.Gradient(0, 0, 640, 64, {Shade(kBlueRamp, 3), Shade(kBlueRamp, 6), Shade(kBlueRamp, 3)});
   Word(sp, 0, 0, 640, 64, "MORVALA", kGold, 7);
   Word(sp, 0, 128, 160, 32, "WORLD", kPureWhite, 3);
@@ -231,6 +231,7 @@ bool WriteScreenPictures(const std::filesystem::path& root) {
   Word(sp, 192, 256, 144, 32, "GAME OVER", Shade(kRedRamp, 11), 2);
   Digits(sp, 192, 288, kPureWhite);
   Digits(sp, 192, 320, kGold);
+  DrawSwitchStrip(sp, 0, 352);
   if (!sp.Save(bmp / "FontSP.bmp")) return false;
 
   // Stage backgrounds by the stage's background number, under both names

@@ -22,6 +22,10 @@ bool WriteScreenPictures(const std::filesystem::path& root);
 // user_data\pltk\default.pltkx, by the program's palette writer, when missing.
 bool WriteDefaultPaletteFile(const std::filesystem::path& root);
 
+class Canvas;
+// The editor's switch strip (528 x 48) and its two markers to its right.
+void DrawSwitchStrip(Canvas& sheet, int x, int y);
+
 // Shared helpers.
 bool WriteBytes(const std::filesystem::path& path, const void* data, std::size_t size);
 // Files a user edits or the program writes are made only when missing; the
