@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.hpp"
 #include "platform/clock.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/fake/fake_dialogs.hpp"

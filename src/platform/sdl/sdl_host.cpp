@@ -211,8 +211,6 @@ class SdlPresenter : public PresenterBackend {
   }
 };
 
-}  // namespace
-
 // Xlib ends the process from inside whatever call found the display gone,
 // with static destructors running while the audio thread still plays; the
 // program ends its own way instead.
@@ -233,6 +231,8 @@ void WatchDisplay() {
   auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
   if (set) set(OnDisplayLost);
 }
+
+}  // namespace
 
 bool InitVideo() {
   Host& h = H();
