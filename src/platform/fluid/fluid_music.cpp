@@ -1,8 +1,10 @@
 // The sequencer device on FluidSynth: our own file reader and timing, the
 // synthesiser for the sound, mixed into the shared audio output. Everything
 // that touches the synthesiser or the playing piece runs with the audio lock
-// held, on the main thread or in the output's pull.
+// held, on the main thread or in the output's pull; the loader thread makes
+// the first synthesiser before anything else can see it.
 #include <fluidsynth.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -36,11 +38,9 @@ std::string FindSoundfont() {
   if (const char* named = std::getenv("KZ_SOUNDFONT")) {
     if (*named) return named;
   }
+  // Looked at, not opened: the synthesiser opens the one it loads.
   for (const char* path : kSoundfonts) {
-    if (std::FILE* f = std::fopen(path, "rb")) {
-      std::fclose(f);
-      return path;
-    }
+    if (::access(path, R_OK) == 0) return path;
   }
   return {};
 }
