@@ -110,7 +110,7 @@ bool HeadlessLoadReplay(const char* path, std::string* error) {
   return true;
 }
 
-bool HeadlessLoadCourse(int playMode, int number, std::string* error) {
+bool HeadlessLoadCourse(int playMode, int number, std::string* error, int stage) {
   SceneManager::DestroyScenes();
   PlayMode = playMode;
   if (playMode == kPlayHellStages) {
@@ -120,9 +120,9 @@ bool HeadlessLoadCourse(int playMode, int number, std::string* error) {
     std::snprintf(PlayStagePath, sizeof PlayStagePath, "data\\地獄%d.%s", number, "stgkx");
   } else {
     PlayStatus.Course = number;
-    PlayStatus.Stage = 1;
+    PlayStatus.Stage = stage;
     PlayStatus.InitialLives = ConstructionRecord.LivesWorld;
-    std::snprintf(PlayStagePath, sizeof PlayStagePath, "data\\通常%d-%d.%s", number, 1, "stgkx");
+    std::snprintf(PlayStagePath, sizeof PlayStagePath, "data\\通常%d-%d.%s", number, stage, "stgkx");
   }
   if (!LoadNewestStageFile(PlayStagePath)) {
     if (error) *error = "no version of the stage loads";

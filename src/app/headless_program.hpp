@@ -21,10 +21,10 @@ void HeadlessStop();
 // CurrentReplay, PlayMode 3, the play scene next. False with the reader's
 // message when it cannot be read.
 bool HeadlessLoadReplay(const char* path, std::string* error);
-// As the course select: world n from its first stage (PlayMode 0) or hell
-// stage n (PlayMode 1), by LoadNewestStageFile. False when no version of
-// the stage loads.
-bool HeadlessLoadCourse(int playMode, int number, std::string* error);
+// As the course select: stage s of world n (PlayMode 0; the select scene
+// starts at stage 1, a clear goes on to the next) or hell stage n (PlayMode
+// 1), by LoadNewestStageFile. False when no version of the stage loads.
+bool HeadlessLoadCourse(int playMode, int number, std::string* error, int stage = 1);
 // As the course select's user stage (PlayMode 2): a stage file.
 bool HeadlessLoadUserStage(const char* path, std::string* error);
 
