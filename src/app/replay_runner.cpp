@@ -47,7 +47,9 @@ ReplayRunResult RunLoadedReplay(int maxFrames, int hashEvery) {
     const std::uint16_t buttons = message && !tapped ? 1 : 0;
     tapped = buttons != 0;
     HeadlessFrame(0, buttons);
-    if (HeadlessClosed()) {
+    // The program ended, or the play left for another scene (a stage
+    // without a player): the replay cannot be played.
+    if (HeadlessClosed() || (CurrentScene != kScenePlay && NextScene != kScenePlay)) {
       const auto& boxes = plat::fake::Dialogs().boxes;
       if (!boxes.empty()) r.closedReason = boxes.back().text;
       Finish(r, "closed");

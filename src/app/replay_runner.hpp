@@ -10,7 +10,8 @@
 struct ReplayRunResult {
   // "cleared" (the clear tally has run), "died", "time_up", "log_end", or
   // "playing" when the frame limit came first; "closed" when the program
-  // was asked to end (a fatal error: its message is in closedReason).
+  // was asked to end or the play left for another scene (a fatal error or
+  // a stage that cannot be played: the box's message is in closedReason).
   std::string outcome;
   int frames = 0;     // play frames: calls of the playing state
   int words = 0;      // the replay's cursor

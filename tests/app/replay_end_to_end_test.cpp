@@ -272,4 +272,17 @@ TEST_F(ReplayEndToEndTest, AFlyerSteeredWithLeftAndRightTogetherPlaysBackTheSame
   }
 }
 
+TEST_F(ReplayEndToEndTest, AReplayOfAStageWithoutAPlayerCannotBePlayed) {
+  TestStage stage(32, 15);
+  stage.Frame();
+  const InputLog words(100, 0);
+  stage.Write("user_data\\rplk\\nobody.rplkx443", &words);
+  std::string error;
+  ASSERT_TRUE(HeadlessLoadReplay("user_data\\rplk\\nobody.rplkx443", &error)) << error;
+  const ReplayRunResult r = RunLoadedReplay(kDefaultReplayFrames, 0);
+  EXPECT_EQ(r.outcome, "closed");
+  EXPECT_EQ(r.frames, 0);
+  EXPECT_EQ(r.closedReason, "プレイヤーのいないステージはプレイできません！");
+}
+
 }  // namespace
