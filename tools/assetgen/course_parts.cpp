@@ -245,8 +245,8 @@ CharacterData Platform(int graphic, int speed, int range, bool vertical) {
   c.Group = kGroupAll;
   c.Speed = static_cast<std::int8_t>(speed);
   c.MoveRange = static_cast<std::int8_t>(range);
-  // Facing right it goes right (or down) first.
-  c.Facing = 1;
+  // A swinging platform starts to the right, a lift upwards.
+  c.Facing = vertical ? 0 : 1;
   return c;
 }
 

@@ -74,8 +74,8 @@ StageMap StageThree() {
   s.signs = {"動く足場に乗ってわたろう"};
   s.figures = {
       {'G', Bobber(Ghost(), 2, 5), {}},
-      {'T', Platform(kWoodPlatform, 2, 11, false), {}},
-      {'V', Platform(kWoodPlatform, 2, 4, true), {}},
+      {'T', Platform(kWoodPlatform, 2, 10, false), {}},
+      {'V', Platform(kWoodPlatform, 2, 5, true), {}},
   };
   s.rows = {
       // 0         1         2         3         4         5         6         7         8         9         0         1         2

@@ -122,9 +122,19 @@ void Trace(int frame, const char* what) {
   // Where the player's feet are, in stage cells (the play grid has margins).
   const double column = (ThePlayer.X + ThePlayer.Width / 2.0) / 32.0 - StageHeader.Width / 2;
   const double row = (ThePlayer.Y + ThePlayer.Height) / 32.0 - 10;
-  std::printf("%5d %-8s cell %6.2f %6.2f  vx %6.2f vy %6.2f hp %3d points %3d time %3d\n", frame,
+  std::printf("%5d %-8s cell %6.2f %6.2f  vx %6.2f vy %6.2f hp %3d points %3d time %3d", frame,
               what, column, row, ThePlayer.Vx, ThePlayer.Vy, ThePlayer.Hp, scene ? scene->Points : 0,
               scene ? scene->TimeLeft : 0);
+  // The figures near the player (all of them in the first frame), where
+  // their feet are.
+  for (const Character& c : CharacterList) {
+    const double cc = (c.X + c.Width / 2.0) / 32.0 - StageHeader.Width / 2;
+    const double cr = (c.Y + c.Height) / 32.0 - 10;
+    if (frame == 1 || (cc > column - 8 && cc < column + 10)) {
+      std::printf("  [%.1f %.1f%s]", cc, cr, c.Dead ? " dead" : "");
+    }
+  }
+  std::printf("\n");
 }
 
 // Plays the script; the words of the attempt that cleared, or false.
@@ -158,7 +168,7 @@ bool Record(const Script& s, int traceEvery, InputLog* words, const char* name) 
         *words = CurrentReplay.Words;
         return true;
       }
-      if (traceEvery > 0 && frame % traceEvery == 0) Trace(frame, scene ? "" : "?");
+      if (traceEvery > 0 && (frame == 1 || frame % traceEvery == 0)) Trace(frame, "");
     }
   }
   std::fprintf(stderr, "replaygen: %s: the script ends without the clear, at %.1f, %.1f\n", name,
