@@ -115,11 +115,12 @@ class PlayTest : public DisplayTest {
     return *scene_;
   }
 
-  // The play scene entered from the course select, run until it plays.
+  // The play scene entered from the course select, run through its fade-in
+  // and stage title until it plays.
   void EnterPlay() {
     CurrentScene = kScenePlay;
     SceneEntryKind = kSceneSelect;
-    for (int i = 0; i < 40 && !(TheScenes.play && TheScenes.play->Mode == kStatePlaying); ++i) {
+    for (int i = 0; i < 200 && !(TheScenes.play && TheScenes.play->Mode == kStatePlaying); ++i) {
       Frame();
     }
     ASSERT_NE(TheScenes.play, nullptr);

@@ -142,7 +142,7 @@ TEST_F(PlayFrameTest, APlayedBackReplayStartsAgainAtItsEnd) {
   EXPECT_EQ(NextScene, kScenePlay);
   EXPECT_EQ(MainInput.Directions, 0);  // the end leaves the input cleared
   PlayScene* before = &Live();
-  for (int i = 0; i < 40 && !(Live().Mode == kStatePlaying && SceneEntryKind == kScenePlay); ++i) {
+  for (int i = 0; i < 200 && !(Live().Mode == kStatePlaying && SceneEntryKind == kScenePlay); ++i) {
     Frame();
   }
   ASSERT_EQ(Live().Mode, kStatePlaying);

@@ -218,7 +218,8 @@ bool WriteScreenPictures(const std::filesystem::path& root) {
   Word(sp, 0, 192, 160, 32, "USER", Shade(kGreenRamp, 12), 3);
   Word(sp, 0, 224, 160, 32, "REPLAY", Shade(kCyanRamp, 12), 3);
   Word(sp, 0, 256, 160, 32, "QUIT", kGreyLight, 3);
-  Word(sp, 192, 128, 128, 32, "STAGE", kPureWhite, 4);
+  // In the user stage's title "NO." covers the cell's last 16 pixels.
+  Word(sp, 192 + 18, 128, 88, 32, "STAGE", kPureWhite, 3);
   Word(sp, 320, 128, 64, 32, "NO.", kPureWhite, 3);
   Word(sp, 192, 160, 64, 32, "START", kGold, 2);
   sp.Fill(192, 192, 128, 32, Shade(kYellowRamp, 9));
@@ -230,6 +231,7 @@ bool WriteScreenPictures(const std::filesystem::path& root) {
   Word(sp, 192, 224, 96, 32, "RATE", kPureWhite, 3);
   Word(sp, 192, 256, 144, 32, "GAME OVER", Shade(kRedRamp, 11), 2);
   Digits(sp, 192, 288, kPureWhite);
+  sp.Fill(192, 320, 320, 1, kClear);  // the digits' shadow stays in its row
   Digits(sp, 192, 320, kGold);
   DrawSwitchStrip(sp, 0, 352);
   if (!sp.Save(bmp / "FontSP.bmp")) return false;

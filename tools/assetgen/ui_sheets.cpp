@@ -82,6 +82,14 @@ bool WriteAccessorySheet(const std::filesystem::path& root) {
   c.Set(38, 39, kInk);
   c.Set(42, 39, kInk);
   c.Outline(0, 32, 48, 16, kInk);
+  // Flight 3 flies and dies at blocks: red wings; flight 4 stops at them:
+  // wings over a block.
+  for (int i = 0; i < 6; ++i) c.Line(48 + 8, 36 + 8, 48 + 14 - i, 34 + i, kRed);
+  for (int i = 0; i < 6; ++i) c.Line(48 + 8, 36 + 8, 48 + 2 + i, 34 + i, kRed);
+  for (int i = 0; i < 6; ++i) c.Line(64 + 8, 34 + 6, 64 + 14 - i, 33 + i, kCloud);
+  for (int i = 0; i < 6; ++i) c.Line(64 + 8, 34 + 6, 64 + 2 + i, 33 + i, kCloud);
+  c.Fill(64 + 4, 42, 8, 5, kStone);
+  c.Outline(48, 32, 32, 16, kInk);
   // The editor's mouse pointer (8 x 8) and the points icon.
   for (int j = 0; j < 8; ++j) c.Fill(96, 32 + j, 8 - j, 1, j == 0 || j == 7 ? kInk : kPureWhite);
   c.Disc(120, 40, 6, kGold);
