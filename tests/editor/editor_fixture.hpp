@@ -93,7 +93,7 @@ class EditorTest : public SceneTest {
   static void UseProgramPictures() {
     const std::filesystem::path from = TestBinaryFolder().parent_path() / "game" / "bmp";
     for (const char* name :
-         {"Palette.bmp", "Window.bmp", "Font16.bmp", "Font10.bmp", "Block.bmp", "Character1.bmp",
+         {"Palette.bmp", "Window.bmp", "Font32.bmp", "Font16.bmp", "Font10.bmp", "Block.bmp", "Character1.bmp",
           "Character2.bmp", "Character3.bmp", "Character4.bmp", "Shot.bmp", "Item.bmp",
           "Accessory.bmp", "FontSP.bmp", "Back_Grass.bmp"}) {
       std::filesystem::copy_file(from / name, std::filesystem::path("bmp") / name,
