@@ -337,4 +337,52 @@ TEST_F(EditFilesTest, AMusicFileChosenInTheMidiFolderIsKeptRelative) {
   EXPECT_EQ(MainCursor.Row, 11);
 }
 
+TEST_F(EditFilesTest, LoadsResizesAndNewForgetThePartsThePanelShowed) {
+  ASSERT_TRUE(kztest::SaveGlobals("user_data/stgk/s.stgkx443"));
+  ASSERT_TRUE(kztest::SavePaletteGlobals("user_data/pltk/p.pltkx"));
+  OpenSaveLoad();
+  EditScene* e = Editor();
+  auto showPlaced = [e] {
+    e->Panel = PanelMode::PlacedObject;
+    EditWork.PenTarget = EditCell{3, 2};
+    e->ShownBlock = &Cell(3, 2).Block;
+    e->ShownCharacter = &PaletteCells[2].Character;
+    e->ShownItem = &Cell(3, 2).Item;
+  };
+  auto expectForgotten = [e](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(e->ShownBlock, nullptr);
+    EXPECT_EQ(e->ShownCharacter, nullptr);
+    EXPECT_EQ(e->ShownItem, nullptr);
+    EXPECT_EQ(e->Panel, PanelMode::Palette);
+    EXPECT_EQ(EditWork.PenTarget.x, -1);
+  };
+  showPlaced();
+  D().fileScripts.push_back({fake::SelectFile("s.stgkx443"), fake::AcceptFile()});
+  Choose(kLoad);
+  expectForgotten("stage load");
+  showPlaced();
+  D().fileScripts.push_back({fake::SelectFile("p.pltkx"), fake::AcceptFile()});
+  Choose(kLoadPalette);
+  expectForgotten("palette load");
+  showPlaced();
+  Choose(kNew);
+  Tap(kDirUp);
+  Tap(0, kztest::kDecide);
+  expectForgotten("new");
+  Tap(0, kztest::kCancel);
+  showPlaced();
+  OpenMenu(8);
+  MainCursor.Row = 1;
+  Tap(0, kztest::kDecide);
+  expectForgotten("width");
+  showPlaced();
+  OpenMenu(9);
+  Tap(kDirUp);
+  Tap(0, kztest::kDecide);
+  expectForgotten("height");
+  EXPECT_EQ(StageHeader.Width, 64);
+  EXPECT_EQ(StageHeader.Height, 16);
+}
+
 }  // namespace
