@@ -16,6 +16,10 @@ packages=(
   clang libclang-rt-14-dev
 )
 
+# The test command also ends a virtual X server under the program (the
+# display-loss check beside the smoke test).
+if [ "$mode" = test ]; then packages+=(xvfb); fi
+
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do
@@ -39,7 +43,8 @@ build() {
 install_missing
 case "$mode" in
   run)
-    build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_SANITIZE=OFF
+    # The program and its tools only; the tests build in build-test.
+    build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_SANITIZE=OFF -DKZ_TESTS=OFF
     cd "$top/build/game"
     exec ./game
     ;;

@@ -363,9 +363,3 @@ void Player::ResolveAfterResizeY() {
   }
   ClearContacts();
 }
-
-void Player::WarpToCell(const ItemData&) {}
-
-bool Player::IsNewTouch(int) const { return false; }
-
-void Player::ForgetTouch(int) {}
