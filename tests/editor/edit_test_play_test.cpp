@@ -1,5 +1,5 @@
 // Test play: the editor hands its stage to the play scene and gets it back
-// as it was when the pause menu's first row leaves the play.
+// as it was when the pause menu's first row or a clear ends the play.
 #include <string>
 
 #include "editor/edit_buttons.hpp"
@@ -28,6 +28,28 @@ class EditTestPlayTest : public kztest::EditorTest {
     // The undo snapshot the editor had.
     UndoGrid[5].Block = PaletteCells[4].Block;
     std::snprintf(CurrentStageFiles.CurrentStagePath, kPathBytes, "%s", "x\\s.stgkx443");
+    // The editor is reached from the user-stage menu.
+    PlayMode = kPlayUserStage;
+  }
+  // Frames until the play plays; false when it does not within limit frames.
+  bool UntilPlaying(int limit = 200) {
+    for (int i = 0; i < limit && !(Play() && Play()->Mode == kStatePlaying); ++i) Frame();
+    return Play() && Play()->Mode == kStatePlaying;
+  }
+  // The editor back from the play, as it was before with the view on the start.
+  void ExpectBackAsItWas(const StageHeaderRec& header, const CellVector& grid,
+                         const CellVector& undo) {
+    ASSERT_TRUE(Editor());
+    EXPECT_EQ(Play(), nullptr);
+    EXPECT_EQ(SceneEntryKind, kScenePlay);
+    EXPECT_TRUE(StageHeader == header);
+    EXPECT_TRUE(StageGrid == grid);
+    EXPECT_TRUE(UndoGrid == undo);
+    EXPECT_EQ(Editor()->ViewX, 30);
+    EXPECT_EQ(Editor()->ViewY, 5);
+    EXPECT_EQ(MainCursor.SavedColumn, 10);
+    EXPECT_EQ(MainCursor.SavedRow, 13);
+    EXPECT_EQ(Editor()->UndoLayer, 0);
   }
   // Frames until the scene has switched; false when it has not within limit frames.
   bool UntilScene(int scene, int limit = 200) {
@@ -53,9 +75,7 @@ TEST_F(EditTestPlayTest, TheTestPlayRowPlaysTheStageAndThePauseMenuBringsItBackA
   ASSERT_TRUE(UntilScene(kScenePlay));
 
   // The play scene plays the editor's own stage.
-  for (int i = 0; i < 200 && !(Play() && Play()->Mode == kStatePlaying); ++i) Frame();
-  ASSERT_TRUE(Play());
-  ASSERT_EQ(Play()->Mode, kStatePlaying);
+  ASSERT_TRUE(UntilPlaying());
   EXPECT_EQ(Editor(), nullptr);
   EXPECT_EQ(StageGrid.size(), 64u * 20u);
   EXPECT_EQ(CharacterList.size(), 1u);
@@ -66,6 +86,7 @@ TEST_F(EditTestPlayTest, TheTestPlayRowPlaysTheStageAndThePauseMenuBringsItBackA
   ASSERT_EQ(Play()->Mode, kStatePaused);
   Frame();
   Tap(kDirUp);
+  Tap(kDirUp);
   ASSERT_EQ(MainCursor.Row, 0);
   Tap(0, kztest::kDecide);
   EXPECT_EQ(NextScene, kSceneEditor);
@@ -74,17 +95,7 @@ TEST_F(EditTestPlayTest, TheTestPlayRowPlaysTheStageAndThePauseMenuBringsItBackA
 
   // A new editor, entered from the play: the stage, the undo copy and the
   // header as they were, the view and the edit cursor on the start.
-  ASSERT_TRUE(Editor());
-  EXPECT_EQ(Play(), nullptr);
-  EXPECT_EQ(SceneEntryKind, kScenePlay);
-  EXPECT_TRUE(StageHeader == header);
-  EXPECT_TRUE(StageGrid == grid);
-  EXPECT_TRUE(UndoGrid == undo);
-  EXPECT_EQ(Editor()->ViewX, 30);
-  EXPECT_EQ(Editor()->ViewY, 5);
-  EXPECT_EQ(MainCursor.SavedColumn, 10);
-  EXPECT_EQ(MainCursor.SavedRow, 13);
-  EXPECT_EQ(Editor()->UndoLayer, 0);
+  ExpectBackAsItWas(header, grid, undo);
   // And it edits on: the top menu's first row is the blocks' edit screen.
   Editor()->Mode = EditMode::TopMenu;
   Tap(0, kztest::kDecide);
@@ -106,6 +117,37 @@ TEST_F(EditTestPlayTest, TheTestPlayButtonStartsTheSamePlay) {
   Frame();
   ASSERT_TRUE(Play());
   EXPECT_EQ(StageGrid.size(), 64u * 20u);
+}
+
+TEST_F(EditTestPlayTest, AClearComesBackToTheEditorToo) {
+  Dress();
+  // An item under the player's feet that clears the stage when touched.
+  ItemData& goal = Cell(40, 18).Item;
+  goal = ItemData{};
+  goal.Graphic = 1;
+  goal.StageClear = 1;
+  goal.WarpX = goal.WarpY = -1;
+  goal.Enlarge = goal.Flight = goal.Speed = goal.ScrollX = goal.ScrollY = -127;
+  goal.Damage = goal.Impact = goal.InertiaType = goal.MaxSpeed = -127;
+  const StageHeaderRec header = StageHeader;
+  const CellVector grid = StageGrid;
+  const CellVector undo = UndoGrid;
+  OpenEditor();
+  MainCursor.Row = 15;
+  Tap(0, kztest::kDecide);
+  ASSERT_TRUE(UntilScene(kScenePlay));
+  ASSERT_TRUE(UntilPlaying());
+  for (int i = 0; i < 400 && Play() && Play()->Mode != kStateClearScreen; ++i) Frame();
+  ASSERT_TRUE(Play());
+  ASSERT_EQ(Play()->Mode, kStateClearScreen);
+  // The clear screen takes decide once its rate is up.
+  for (int i = 0; i < 400 && Play() && Play()->Mode == kStateClearScreen; ++i) {
+    Tap(0, kztest::kDecide);
+  }
+  EXPECT_EQ(NextScene, kSceneEditor);
+  ASSERT_TRUE(UntilScene(kSceneEditor));
+  Frame();
+  ExpectBackAsItWas(header, grid, undo);
 }
 
 }  // namespace
