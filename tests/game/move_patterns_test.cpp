@@ -236,8 +236,8 @@ TEST_F(CharacterTest, AVerticalSwingerUpToABlockTurnsBeforeIt) {
 }
 
 TEST_F(CharacterTest, AMovementByteWithoutARowStands) {
-  EXPECT_EQ(MovePatternFor(12), &EmptyHandler);
-  EXPECT_EQ(MovePatternFor(-1), &EmptyHandler);
+  EXPECT_EQ(MovePatternFor(12), MovePatternHandlers[kMoveStationary]);
+  EXPECT_EQ(MovePatternFor(-1), MovePatternHandlers[kMoveStationary]);
   EXPECT_EQ(MovePatternFor(kMoveBoss), &MovePatternBoss);
   NewStage(1);
   PutRunner(10, 5, 12, 3);

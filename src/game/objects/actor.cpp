@@ -368,7 +368,7 @@ bool Actor::IsInRange(const Actor& target, int left, int right, int triggerType)
   return zoneLeft <= t.Right - t.InsetX && t.Left + t.InsetX <= zoneRight;
 }
 
-int Actor::SheetFor(int slot, bool stretched) const {
+int Actor::SheetFor(int slot, bool stretched) {
   if (lpDTCon) return slot;
   const int copy = slot + kSystemCopyOffset;
   if (!stretched) return HoldsSurface(SurfaceSlots[slot]) ? slot : copy;

@@ -138,7 +138,7 @@ class Actor : public ObjectCore {
   void AgeHitMemory();
   void PlaySound(std::int8_t graphic);
   bool IsInRange(const Actor& target, int left, int right, int triggerType) const;
-  int SheetFor(int slot, bool stretched) const;
+  static int SheetFor(int slot, bool stretched);
   void UpdateScreenBox();
   void UpdateHitBoxesX();
   void UpdateHitBoxesY();

@@ -142,3 +142,12 @@ Character* AddCharacter(CharacterListRec& list, int identity, CharacterData& dat
 
 // Decrements the counter; at 0 or below it stores 0 and returns true.
 bool CountDown(int& counter);
+
+// What the Shot and summon actions create, in the page's formation
+// (formations.cpp), and the aim of shots and movements.
+void FireShots(ShotList& list, Actor& owner, const ActionState& s, Actor* target);
+void SummonCharacters(Actor& owner, const ActionState& s, Actor* target);
+void SummonItems(Actor& owner, const ActionState& s, Actor* target);
+// Sets obj's velocity toward target (away from it for a negative speed).
+bool AimAt(ObjectCore& obj, ObjectCore& target, double speed, bool scrollComp, bool noEightWay,
+           bool screenSpace);

@@ -188,8 +188,7 @@ void FormationSpread(ShotList* list, Actor& owner, const ActionState& s, Actor*,
     }
     pvx = probe.Vx;
     pvy = probe.Vy;
-    if (CurrentPlayScene) CurrentPlayScene->AttackListAt(probe.Page.Faction).Remove(&probe);
-    list->Remove(&probe);
+    list->Remove(&probe);  // out of its attack list as well
   }
   double centre = 0;
   switch (dir) {
