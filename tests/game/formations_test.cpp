@@ -212,6 +212,40 @@ TEST_F(FormationTest, BytesWithoutARowAndEmptyRingsPlaceNothing) {
   EXPECT_TRUE(scene_->EnemyShots.empty());
 }
 
+TEST_F(FormationTest, AShotPageFiresShotsOfTheOwnerFactionIntoTheList) {
+  ActionState s = Page(kFormationStraightA, 3, 4, kToRight);
+  s.Page.Faction = -1;  // the owner's
+  s.Page.Graphic = 2;
+  Fire(s);
+  ASSERT_EQ(scene_->EnemyShots.size(), 3u);
+  int i = 0;
+  for (const Shot& shot : scene_->EnemyShots) {
+    EXPECT_DOUBLE_EQ(shot.X, 640) << i;
+    EXPECT_DOUBLE_EQ(shot.Y, 472 + 16 * i) << i;
+    EXPECT_DOUBLE_EQ(shot.Vx, 4) << i;  // one substep a frame
+    EXPECT_DOUBLE_EQ(shot.Vy, 0) << i;
+    EXPECT_EQ(shot.Identity, i);
+    EXPECT_EQ(shot.Faction, owner_->Faction);
+    EXPECT_EQ(shot.WideMargin, 1);
+    ++i;
+  }
+  EXPECT_EQ(scene_->AttackListAt(owner_->Faction).size(), 3u);
+}
+
+TEST_F(FormationTest, AnAimedSpreadIsCentredOnTheLineToThePlayer) {
+  ActionState s = Page(kFormationSpread, 3, 4, kToRight, 20);
+  s.Page.ShotMotion = kShotAimAtPlayer;
+  Fire(s);
+  ASSERT_EQ(scene_->EnemyShots.size(), 3u);  // the probe went again
+  const Shot& middle = *std::next(scene_->EnemyShots.begin());
+  // From the probe's centre (648, 496) to the player's (560.5, 756).
+  const double dx = 560.5 - 648;
+  const double dy = 756 - 496;
+  EXPECT_NEAR(middle.Vx, 4 * dx / std::hypot(dx, dy), 1e-9);
+  EXPECT_NEAR(middle.Vy, 4 * dy / std::hypot(dx, dy), 1e-9);
+  for (const Shot& shot : scene_->EnemyShots) EXPECT_NEAR(std::hypot(shot.Vx, shot.Vy), 4, 1e-9);
+}
+
 // Summons, from the palette.
 class SummonTest : public FormationTest {
  protected:

@@ -251,3 +251,51 @@ TEST_F(CharacterTest, AMovementByteWithoutARowStands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CharacterTest, AProbeCopyMovesAsAWholeCopyDoes) {
+  NewStage(10);
+  PutBlock(4, 6);
+  PutRunner(3, 5, kMoveGroundTurn, 2, 0);
+  PutRunner(5, 5, kMoveSideStraight, 3, 2).Enlarge = 2;
+  PutRunner(7, 5, kMoveStationary, 0, 0).BlockLike = 1;
+  PutRunner(9, 5, kMoveCircle, 3, 1).MoveRange = 1;
+  PlayScene& scene = Start();
+  int k = 0;
+  for (Character& c : CharacterList) {
+    c.Vx = 1.5 - k;
+    c.Vy = 0.75 * k;
+    c.PushVx = k == 1 ? 2.0 : 0.0;
+    c.PushVy = k == 0 ? 1.0 : k == 2 ? -0.5 : 0.0;
+    c.PrevPushVy = 0.25;
+    c.InertiaVx = 0.5;
+    c.InertiaVy = -0.25;
+    c.Friction = 0.01;
+    c.FloorCell = k == 0 ? scene.CellIndex(4 + 16, 6 + 10) : -1;
+    c.Riding = k == 3;
+    Character whole;
+    whole.CopyForProbe(c);
+    Character lean;
+    lean.CopyMovementFrom(c);
+    EXPECT_EQ(lean.MoveX(), whole.MoveX()) << k;
+    EXPECT_EQ(lean.MoveY(), whole.MoveY()) << k;
+    for (auto [a, b] : {std::pair{lean.X, whole.X}, {lean.Y, whole.Y}, {lean.Right, whole.Right},
+                        {lean.Bottom, whole.Bottom}, {lean.Vx, whole.Vx}, {lean.Vy, whole.Vy},
+                        {lean.PushVy, whole.PushVy}, {lean.PrevPushVy, whole.PrevPushVy},
+                        {lean.InertiaVx, whole.InertiaVx}, {lean.HitBox2.Box.Left, whole.HitBox2.Box.Left},
+                        {lean.HitBox1.Box.Bottom, whole.HitBox1.Box.Bottom}}) {
+      EXPECT_DOUBLE_EQ(a, b) << k;
+    }
+    EXPECT_EQ(lean.Cells.Right, whole.Cells.Right) << k;
+    EXPECT_EQ(lean.Cells.Bottom, whole.Cells.Bottom) << k;
+    const int x = TruncInt(lean.Right);
+    EXPECT_EQ(scene.ProbeEdge(lean, x, TruncInt(lean.Y), x, TruncInt(lean.Bottom)),
+              scene.ProbeEdge(whole, x, TruncInt(whole.Y), x, TruncInt(whole.Bottom)))
+        << k;
+    ++k;
+  }
+  EXPECT_EQ(k, 4);
+}
+
+}  // namespace

@@ -338,6 +338,7 @@ TEST_F(SolidIndexTest, RandomLayoutsCollideAsThePlainScansDo) {
     scene.SwitchBits = 1;
     for (Character& c : CharacterList) {
       c.Definition.BlockLike = chance(0.8) ? 1 : 0;
+      scene.SolidIndex.NoteAdded();  // a character's solidity changed
       c.Dead = chance(0.1) ? 1 : 0;
       c.AppearanceMask = chance(0.1) ? 2u : 0u;
       c.Width = c.Height = chance(0.3) ? 64 : 32;

@@ -303,7 +303,30 @@ void Character::CopyForProbe(const Character& from) {
   if (this != &from) Character::operator=(from);
 }
 
+void Character::CopyMovementFrom(const Character& from) {
+  if (this == &from) return;
+  ObjectCore::operator=(from);
+  PushVx = from.PushVx;
+  PushVy = from.PushVy;
+  PrevPushVy = from.PrevPushVy;
+  Pushed = from.Pushed;
+  FloorCell = from.FloorCell;
+  Riding = from.Riding;
+  RidingIdentity = from.RidingIdentity;
+  HitBox1 = from.HitBox1;
+  HitBox2 = from.HitBox2;
+  // Of the definition the moves read only these.
+  Definition.BlockLike = from.Definition.BlockLike;
+  Definition.Enlarge = from.Definition.Enlarge;
+}
+
 Item* Character::DropItem() { return &CarriedItem; }
+
+void Character::Prefetch() const {
+  const char* p = reinterpret_cast<const char*>(this);
+  const char* end = reinterpret_cast<const char*>(&CarriedItem);
+  for (; p < end; p += 64) __builtin_prefetch(p);
+}
 
 int Character::AfterMoveX() {
   const int code = ClampX(kClampGrid);

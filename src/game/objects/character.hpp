@@ -56,6 +56,10 @@ class Character : public Actor {
   static void DecodeTrigger(int& range, int& type, std::int8_t code);
   bool ActionTriggered(Actor& player, ActionState& s);
   void CopyForProbe(const Character& from);
+  // The part of from that the moves read and write (the object part, the
+  // pushes, the floor, the ride link, the definition): what a look-ahead
+  // probe needs, copied without touching the rest.
+  void CopyMovementFrom(const Character& from);
   Item* DropItem() override;
   int AfterMoveX() override;
   int AfterMoveY() override;
@@ -74,6 +78,9 @@ class Character : public Actor {
   static void StartJump(Character& c, double vy);
 
   bool IsSolid() const { return Definition.BlockLike == 1; }
+  // Asks the cache for the part a substep reads (all but the drop item), so
+  // a pass over the list finds the next character there.
+  void Prefetch() const;
 
   // Where Draw takes the character's picture from: the sheet's base slot
   // (before the system-memory choice) and the cell, for an animation value;
@@ -85,8 +92,9 @@ class Character : public Actor {
   };
   SheetCell SheetCellFor(int value) const;
 
+  // Every substep reads the fields from here to Actions; the drop item, read
+  // only at a death, comes last, out of the way.
   std::int32_t PatternFlag = 0;
-  Item CarriedItem;  // the drop item, left when the character dies
   std::uint32_t AppearanceMask = 0;
   std::uint32_t ActivationBit = 0;
   std::int32_t ActivationKind = 0;
@@ -107,6 +115,7 @@ class Character : public Actor {
   std::int32_t ActivatedOnce = 0;
   std::int32_t Jumped = 0;
   OwnedList<ActionList> Actions;
+  Item CarriedItem;  // the drop item, left when the character dies
 };
 
 // Characters by value in nodes that never move, so the scene's faction lists

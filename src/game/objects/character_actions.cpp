@@ -236,14 +236,14 @@ bool Character::UpdateActions(Actor& player, ShotList& enemyShots) {
     // Inside its territory.
     if (Definition.Flight == kFlightOutsideTerritory) {
       Flying = 0;
-      if (cursor.CurrentSequence() == kFlyingSequence) cursor.Start(kWalkingSequence);
+      if (cursor.sequence == kFlyingSequence) cursor.Start(kWalkingSequence);
     }
     if (Definition.Transparent == kTransparentOutsideTerritory) Transparent = 0;
     MovePatternFor(Definition.MovePattern)(*this, player);
   } else {
     if (Definition.Flight == kFlightOutsideTerritory) {
       Flying = 1;
-      if (cursor.CurrentSequence() == kWalkingSequence) cursor.Start(kFlyingSequence);
+      if (cursor.sequence == kWalkingSequence) cursor.Start(kFlyingSequence);
     }
     if (Definition.Transparent == kTransparentOutsideTerritory) Transparent = 1;
   }
@@ -276,7 +276,7 @@ bool Character::UpdateActions(Actor& player, ShotList& enemyShots) {
   }
 
   // The attack animation ends into the sequence of the way the character moves.
-  if (cursor.CurrentSequence() == kAttackSequence && cursor.PeekNext() == kSwitchCode) {
+  if (cursor.sequence == kAttackSequence && cursor.PeekNext() == kSwitchCode) {
     cursor.Start(Flying ? kFlyingSequence : kWalkingSequence);
   }
   return died;
@@ -284,7 +284,7 @@ bool Character::UpdateActions(Actor& player, ShotList& enemyShots) {
 
 void Character::AttackAnimation(const ActionState& s) {
   AnimCursor& cursor = Anim.Cursor;
-  if (cursor.CurrentSequence() == kAttackSequence) return;
+  if (cursor.sequence == kAttackSequence) return;
   cursor.Start(kAttackSequence);
   // So that the wind-up frame ends as the action starts to fire.
   const int b = Substeps();

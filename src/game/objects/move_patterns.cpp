@@ -11,11 +11,11 @@ namespace {
 void Flip(ObjectCore& o) { o.Facing = o.Facing ? 0 : 1; }
 
 // A look-ahead copy of a character, moved by the character's own moves. Only
-// the actor part takes part in a move, so only that is copied, into one
-// probe kept for all: no probe allocates.
+// what a move reads is copied, into one probe kept for all: no probe
+// allocates, and the rest of the character is not even read.
 Character& ProbeOf(const Character& c) {
   static Character probe;
-  probe.Actor::operator=(c);
+  probe.CopyMovementFrom(c);
   return probe;
 }
 

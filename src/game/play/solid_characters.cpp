@@ -196,10 +196,12 @@ int PlayScene::CollideSolidCharacters(Actor& object, CharacterListRec& list) {
     object.ContactRight = 1;
     right.Smallest(c.X - object.Width - 0.5, c);
   };
+  bool met = false;  // some solid character overlaps the object
   VisitSolids(*this, list, B, [&](Character& c) {
     if (!IsSolidFor(object, c)) return false;
     const HitBox C = BoxOf(c);
     if (!HitBox::Overlaps(B, C)) return false;
+    met = true;
     if (HitBox::Overlaps(M, C)) {
       const Depth d1 = DepthOf(M, C);
       const Depth d2 = DepthOf(S, C);
@@ -293,8 +295,8 @@ int PlayScene::CollideSolidCharacters(Actor& object, CharacterListRec& list) {
       object.Jumping = object.JumpEnded = object.Falling = object.Pushed = 0;
       if (object.Kind == kKindCharacter) {
         object.CeilingBlock = 0;
-      } else if (auto* player = dynamic_cast<Player*>(&object)) {
-        player->JumpBlocked = 0;
+      } else if (&object == &ThePlayer) {
+        ThePlayer.JumpBlocked = 0;
       }
     }
   }
@@ -320,8 +322,10 @@ int PlayScene::CollideSolidCharacters(Actor& object, CharacterListRec& list) {
     }
   }
 
+  // Without a solid character over it the object was not moved, and none
+  // covers a corner of it.
   if ((object.ContactLeft && object.ContactRight) || (object.ContactUp && object.ContactDown) ||
-      IsCrushed(object, B)) {
+      (met && IsCrushed(object, B))) {
     return kDies;
   }
 

@@ -39,8 +39,21 @@ void SolidCharacterIndex::Refresh(CharacterListRec& list) {
   // A character that went shows in the size (every arrival is noted), so no
   // pointer of a stale index is ever followed.
   const bool changed = added_ || &list != list_ || list.size() != size_;
-  if (changed) identitiesStale_ = true;
-  if (changed || moved_) Rebuild(list);
+  if (changed) {
+    identitiesStale_ = true;
+    Collect(list);
+  }
+  if (changed || moved_) Rebuild();
+}
+
+void SolidCharacterIndex::Collect(CharacterListRec& list) {
+  list_ = &list;
+  size_ = list.size();
+  added_ = false;
+  solids_.clear();
+  for (Character& c : list) {
+    if (c.IsSolid()) solids_.push_back(&c);
+  }
 }
 
 bool SolidCharacterIndex::BucketRange(double left, double top, double right, double bottom,
@@ -54,14 +67,8 @@ bool SolidCharacterIndex::BucketRange(double left, double top, double right, dou
   return true;
 }
 
-void SolidCharacterIndex::Rebuild(CharacterListRec& list) {
-  list_ = &list;
-  size_ = list.size();
-  moved_ = added_ = false;
-  solids_.clear();
-  for (Character& c : list) {
-    if (c.IsSolid()) solids_.push_back(&c);
-  }
+void SolidCharacterIndex::Rebuild() {
+  moved_ = false;
   const std::size_t buckets = static_cast<std::size_t>(columns_) * rows_;
   start_.assign(buckets + 1, 0);
   // Counted, then placed: every bucket lists its solids in list order.

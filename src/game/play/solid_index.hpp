@@ -5,6 +5,8 @@
 // character for the ride links. Both are made again from the list when they
 // may be out of date: the grid when a solid character moved, and both when a
 // character came (NoteAdded) or the list's size changed (a character went).
+// A character's solidity never changes in play; code that changes it must
+// note it as an arrival.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -51,7 +53,10 @@ class SolidCharacterIndex {
 
  private:
   void Refresh(CharacterListRec& list);
-  void Rebuild(CharacterListRec& list);
+  // The solid characters of the list, in its order.
+  void Collect(CharacterListRec& list);
+  // The buckets from the solids' boxes.
+  void Rebuild();
   void RebuildIdentities(CharacterListRec& list);
   // False when the box has no place on the grid (not a number).
   bool BucketRange(double left, double top, double right, double bottom, int& c0, int& r0,
