@@ -15,6 +15,7 @@ Player ThePlayer;
 FieldGrid PlayField;
 CharacterListRec CharacterList;
 ItemListRec ItemList;
+PlayDisplayCountersRec PlayDisplayCounters;
 
 void FreePlayObjects() {
   DestroyObjectList(ItemList);
@@ -32,5 +33,6 @@ void ResetGameGlobals() {
   PreviousReplay = ReplayLog{};
   SelectMenuMemory = SelectMenuMemoryRec{};
   CurrentPlayScene = nullptr;
+  PlayDisplayCounters = PlayDisplayCountersRec{};
   FreePlayObjects();
 }

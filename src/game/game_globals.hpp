@@ -53,6 +53,14 @@ extern FieldGrid PlayField;
 extern CharacterListRec CharacterList;
 extern ItemListRec ItemList;
 
+// The play display's counters, kept from stage to stage and scene to scene.
+struct PlayDisplayCountersRec {
+  int MarkerBlink = 0;    // 0..95, two calls a frame
+  int PaletteFrames = 0;  // 0..5, frames to the next palette cycle step
+  int PaletteStep = 0;    // 0..7, the rotation of the cycle's last step
+};
+extern PlayDisplayCountersRec PlayDisplayCounters;
+
 // The play objects and the grid with their storage, in the order the program
 // frees them at its end: items, grid, player, characters.
 void FreePlayObjects();

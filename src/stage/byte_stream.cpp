@@ -9,24 +9,30 @@
 namespace {
 // Large enough that a 512 x 512 stage is read in a few hundred refills.
 constexpr std::size_t kBufferBytes = 256 * 1024;
+// The step in which a text from the file grows.
+constexpr std::size_t kTextPieceBytes = 64 * 1024;
 }  // namespace
 
 // ---- ByteReader
 
-ByteReader::ByteReader(std::FILE* stream, long long size) : stream_(stream), buffer_(kBufferBytes) {
+ByteReader::ByteReader(std::FILE* stream, long long size) : stream_(stream) {
   if (size >= 0) {
     known_ = true;
     size_ = static_cast<std::uint64_t>(size);
-    return;
-  }
-  struct stat st {};
-  if (stream_ && ::fstat(::fileno(stream_), &st) == 0 && S_ISREG(st.st_mode)) {
-    const long at = std::ftell(stream_);
-    if (at >= 0 && st.st_size >= at) {
-      known_ = true;
-      size_ = static_cast<std::uint64_t>(st.st_size - at);
+  } else {
+    struct stat st {};
+    if (stream_ && ::fstat(::fileno(stream_), &st) == 0 && S_ISREG(st.st_mode)) {
+      const long at = std::ftell(stream_);
+      if (at >= 0 && st.st_size >= at) {
+        known_ = true;
+        size_ = static_cast<std::uint64_t>(st.st_size - at);
+      }
     }
   }
+  // A small file gets a buffer of its own size, not the large one.
+  std::size_t bytes = kBufferBytes;
+  if (known_ && size_ < bytes) bytes = std::max<std::size_t>(1, static_cast<std::size_t>(size_));
+  buffer_.resize(bytes);
 }
 
 bool ByteReader::Fill() {
@@ -53,6 +59,17 @@ bool ByteReader::Bytes(void* out, std::size_t size) {
     size -= n;
   }
   return !failed_;
+}
+
+bool ByteReader::Append(std::string* out, std::size_t size) {
+  while (size > 0) {
+    const std::size_t piece = std::min(size, kTextPieceBytes);
+    const std::size_t at = out->size();
+    out->resize(at + piece);
+    if (!Bytes(out->data() + at, piece)) return false;
+    size -= piece;
+  }
+  return true;
 }
 
 bool ByteReader::Skip(std::size_t size) { return Bytes(nullptr, size); }

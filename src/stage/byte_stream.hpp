@@ -5,6 +5,7 @@
 // before anything is allocated for them.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class ByteReader {
@@ -16,6 +17,9 @@ class ByteReader {
 
   // Each returns false, and stays failed, once the stream ends first.
   bool Bytes(void* out, std::size_t size);
+  // Appends size bytes to *out in bounded pieces, so that a stream of unknown
+  // size that ends early has cost only the memory of what arrived.
+  bool Append(std::string* out, std::size_t size);
   bool Skip(std::size_t size);
   bool U16(std::uint16_t* out);
   bool U32(std::uint32_t* out);
@@ -25,6 +29,8 @@ class ByteReader {
   std::uint64_t Left() const;
   bool SizeKnown() const { return known_; }
   std::uint64_t Offset() const { return offset_; }
+  // The size of the read buffer: the file's, up to a limit.
+  std::size_t BufferBytes() const { return buffer_.size(); }
 
  private:
   bool Fill();

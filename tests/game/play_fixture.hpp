@@ -19,6 +19,7 @@
 #include "platform/sound.hpp"
 #include "stage/settings_files.hpp"
 #include "stage/stage_globals.hpp"
+#include "stage/stage_fixture.hpp"
 #include "stage/stage_ops.hpp"
 
 namespace kztest {
@@ -27,8 +28,7 @@ class PlayTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    ResetSettingsGlobals();
-    ResetStageGlobals();
+    ResetStageLayerState();
     ResetGameGlobals();
     ASSERT_TRUE(DS_Init(MainWindow, 22050, 16, 2));
     ASSERT_EQ(DSCreateBufferGroup(SoundGroups, WaveTable), 1);
@@ -39,6 +39,8 @@ class PlayTest : public DisplayTest {
     CurrentPlayScene = nullptr;
     MeasuredFps = 60;
     DS_Release();
+    ResetGameGlobals();
+    ResetStageLayerState();
     DisplayTest::TearDown();
   }
 
@@ -113,11 +115,12 @@ class PlayTest : public DisplayTest {
     return *scene_;
   }
 
-  // The play scene entered from the course select, run until it plays.
+  // The play scene entered from the course select, run through its fade-in
+  // and stage title until it plays.
   void EnterPlay() {
     CurrentScene = kScenePlay;
     SceneEntryKind = kSceneSelect;
-    for (int i = 0; i < 40 && !(TheScenes.play && TheScenes.play->Mode == kStatePlaying); ++i) {
+    for (int i = 0; i < 200 && !(TheScenes.play && TheScenes.play->Mode == kStatePlaying); ++i) {
       Frame();
     }
     ASSERT_NE(TheScenes.play, nullptr);

@@ -69,6 +69,7 @@ TEST_F(PlayFrameTest, AutoScrollPushesThePlayerIntoABlockAndCrushesIt) {
 TEST_F(PlayFrameTest, TheTimeLimitKillsBeforeTheSubsteps) {
   NewPlayStage(32, 15, 10);  // 10 substeps
   PutPlayer(1, 13);
+  for (int c = 0; c < 32; ++c) PutBlock(c, 14);  // nothing else kills it
   StageHeader.TimeLimit = 10;
   EnterPlay();
   for (int frame = 1; frame <= 599; ++frame) Frame();
@@ -89,6 +90,7 @@ TEST_F(PlayFrameTest, TheTimeLimitKillsBeforeTheSubsteps) {
 TEST_F(PlayFrameTest, WithoutATimeLimitTheTimeNeverRunsOut) {
   NewPlayStage(32, 15, 1);
   PutPlayer(1, 13);
+  for (int c = 0; c < 32; ++c) PutBlock(c, 14);
   EnterPlay();
   for (int frame = 0; frame < 700; ++frame) Frame();
   EXPECT_EQ(ThePlayer.Dead, 0);
@@ -141,7 +143,7 @@ TEST_F(PlayFrameTest, APlayedBackReplayStartsAgainAtItsEnd) {
   EXPECT_EQ(NextScene, kScenePlay);
   EXPECT_EQ(MainInput.Directions, 0);  // the end leaves the input cleared
   PlayScene* before = &Live();
-  for (int i = 0; i < 40 && !(Live().Mode == kStatePlaying && SceneEntryKind == kScenePlay); ++i) {
+  for (int i = 0; i < 200 && !(Live().Mode == kStatePlaying && SceneEntryKind == kScenePlay); ++i) {
     Frame();
   }
   ASSERT_EQ(Live().Mode, kStatePlaying);

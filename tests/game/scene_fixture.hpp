@@ -17,6 +17,7 @@
 #include "platform/window.hpp"
 #include "stage/settings_files.hpp"
 #include "stage/stage_file_support.hpp"
+#include "stage/stage_fixture.hpp"
 #include "stage/stage_globals.hpp"
 
 namespace kztest {
@@ -29,8 +30,7 @@ class SceneTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    ResetSettingsGlobals();
-    ResetStageGlobals();
+    ResetStageLayerState();
     ResetGameGlobals();
     CopyProgramPictures();
     ASSERT_TRUE(Start(0, 32, 1));
@@ -41,6 +41,8 @@ class SceneTest : public DisplayTest {
     DestroyScenes();
     MeasuredFps = 60;
     DS_Release();
+    ResetGameGlobals();
+    ResetStageLayerState();
     DisplayTest::TearDown();
   }
 

@@ -61,8 +61,9 @@ TEST_F(SelectMenuSceneTest, AWorldWithAStageFileStartsThePlayScene) {
   EXPECT_FALSE(StageGrid.empty());
   UntilScene(kScenePlay);
   EXPECT_EQ(SceneEntryKind, kSceneSelect);
-  // The play scene sets the loaded stage up and plays it.
-  for (int i = 0; i < 10 && SceneMode() != kStatePlaying; ++i) Frame();
+  // The play scene sets the loaded stage up and plays it after its fade-in
+  // and stage title.
+  for (int i = 0; i < 100 && SceneMode() != kStatePlaying; ++i) Frame();
   EXPECT_EQ(SceneMode(), kStatePlaying);
   EXPECT_EQ(PlayStatus.Lives, 4);
   EXPECT_EQ(PlayField.size(), 2u * StageHeader.Width * (StageHeader.Height + 20));

@@ -9,6 +9,13 @@
 
 struct SD;
 
+// Touch kinds (item byte 2).
+enum ItemTouchKind : std::int8_t {
+  kTouchUsedUp = 0,     // applied once, then erased
+  kTouchUnlimited = 1,  // applied again after the player has left it
+  kTouchNever = 2,      // cannot be taken
+};
+
 class Item : public ObjectCore {
  public:
   Item();

@@ -15,6 +15,19 @@ struct SD;
 constexpr int kPlayerActionLists = 5;
 constexpr int kAutomaticList = 4;
 
+// Block actions of the floor under the player's feet.
+enum BlockActionId {
+  kBlockSpring = 1,
+  kBlockNoJump = 2,
+  kBlockAccelerate = 3,
+  kBlockDecelerate = 4,
+  kBlockMoveLeft = 5,
+  kBlockMoveRight = 6,
+};
+
+// Player::MoveY: the walking player fell out of the stage.
+constexpr int kPlayerFellOut = 7;
+
 class Player : public Actor {
  public:
   Player();
@@ -57,6 +70,8 @@ class Player : public Actor {
   int UpdateActions(InputState& input);
   void Draw(SD* target, bool frozen);
   bool DrawDeath(SD* target, bool frozen);
+  // One action's timers, start and handler in this substep.
+  void RunAction(ActionState& s, InputState& input);
 
   ShotList Shots;  // PlayerShots
   std::int32_t LightRange = 0;

@@ -62,7 +62,8 @@ void PlayScene::Enter() {
   PlayStageMusic();
   if (SceneEntryKind != kScenePlay) {
     if (!LoadPlaySurfaces(SurfaceSlots, PlaySurfaceIds, kPlaySurfaceCount, 0)) {
-      FatalOutOfMemory();
+      // A sheet that failed to load has said so in its own box.
+      if (!SurfaceFileFailed) FatalOutOfMemory();
       plat::PostMessage(MainWindow, plat::WM_CLOSE, 0, 0);
     }
     ResetGame();

@@ -170,6 +170,20 @@ class PlayScene {
   void DrawFrozen(int frozen, int playing);
   bool LoadPlaySurfaces(SD* slots, const int* ids, int count, int unused);
   void BuildLightMask(SD* overlay, SD* circle);
+  // The figures, the field and the head-up display (play_display.cpp,
+  // play_field_drawing.cpp, play_hud.cpp, play_surfaces.cpp).
+  void DrawPlayer(int frozen);
+  // True when the character's death animation has ended.
+  bool DrawCharacter(Character& c, int frozen);
+  void DrawPlayerStill(int frozen);
+  void DrawCharacterStill(Character& c, int frozen);
+  void DrawBackground(SD* target);
+  void DrawBlocks(SD* target, int layer);
+  void DrawMarkers(SD* target, CharacterListRec& list, int layer);
+  void DrawHud(SD* target);
+  void DrawTime(SD* target, int playing);
+  void DrawBanner(SD* target, Player& player);
+  void CyclePalette();
 
   int Mode = -1;  // the PlayState; -1 until the enter step has run
   int Step = 0;   // inside a state: 0 on its first call, then 1
@@ -241,6 +255,15 @@ class PlayScene {
   void EmptyFactionLists();
   void BuildFactionLists(CharacterListRec& characters);
   void ResetReplayLogs();
+
+  // play_display.cpp
+  void DrawItems(int frozen, bool byAppearance);
+  void DrawCharacters(int frozen, bool frontLayer);
+  void DrawShots(ShotList& shots, int frozen, bool skipStrikes);
+  void DrawHint(bool replayHint);
+  // play_surfaces.cpp: the last LoadPlaySurfaces failed on a file (its box
+  // has been shown), not on a blank surface.
+  bool SurfaceFileFailed = false;
 
   // play_scene.cpp
   bool StageHasPlayer() const;
