@@ -293,6 +293,68 @@ TEST_F(RideTest, ALinkedWalkerGainsThePlatformStepEveryFrame) { Play(0); }
 
 TEST_F(RideTest, ALinkedWalkerFollowsASinkingPlatformWithoutFalling) { Play(1); }
 
+TEST_F(RideTest, APlayerStandingOnAPlatformGoesWithIt) {
+  NewStage(1);
+  PutBlock(1, 14);
+  Cell(1, 13).Character = CharacterData{};
+  PutPlayer(5, 9);
+  CharacterData& platform = PutRunner(5, 10, kMoveSideStraight, 2, 2);
+  platform.BlockLike = 1;
+  platform.SubSpeed = 1;
+  EnterPlay();
+  Character& c = Nth(0);
+  ASSERT_EQ(ThePlayer.Riding, 1);
+  for (int frame = 1; frame <= 30; ++frame) {
+    const double x = ThePlayer.X;
+    Frame();
+    EXPECT_DOUBLE_EQ(ThePlayer.X - x, 2) << frame;
+    EXPECT_DOUBLE_EQ(ThePlayer.Bottom, c.Y - 1) << frame;
+  }
+  EXPECT_EQ(ThePlayer.Dead, 0);
+}
+
+// The player played against solid characters.
+class CrushTest : public CharacterTest {};
+
+TEST_F(CrushTest, APlayerWalkingIntoAWallDiesWhenASolidCharacterPressesIt) {
+  NewStage(1);
+  for (int column = 0; column < 32; ++column) PutBlock(column, 14);
+  Cell(1, 13).Character = CharacterData{};
+  PutPlayer(5, 13).Speed = 2;
+  PutBlock(4, 13);  // the wall: x up to 671
+  CharacterData& pusher = PutRunner(8, 13, kMoveSideStraight, 2, 2);
+  pusher.BlockLike = 1;
+  pusher.Facing = 0;
+  EnterPlay();
+  Character& c = Nth(0);
+  for (int frame = 1; frame <= 40; ++frame) Frame(kDirLeft);
+  EXPECT_EQ(ThePlayer.Dead, 0);
+  EXPECT_DOUBLE_EQ(ThePlayer.X, 672.5);  // against the wall
+  EXPECT_GT(c.X, ThePlayer.Right);
+  Frame(kDirLeft);  // frame 41: the character reaches it
+  EXPECT_EQ(ThePlayer.Dead, 1);
+  EXPECT_LE(c.X, 672.5 + 15);  // over the right edge the player had at the wall
+  EXPECT_TRUE(Has(Debug(), "Dead1"));
+}
+
+TEST_F(CrushTest, ASolidWalkerFallingOnAStandingPlayerCrushesIt) {
+  NewStage(1);
+  for (int column = 0; column < 32; ++column) PutBlock(column, 14);
+  Cell(1, 13).Character = CharacterData{};
+  PutPlayer(5, 13);
+  PutRunner(5, 8, kMoveStationary, 0, 0).BlockLike = 1;
+  EnterPlay();
+  Character& c = Nth(0);
+  int died = 0;
+  for (int frame = 1; frame <= 60 && !died; ++frame) {
+    Frame();
+    if (ThePlayer.Dead) died = frame;
+  }
+  ASSERT_GT(died, 0);
+  EXPECT_GE(c.Bottom, ThePlayer.Y);  // it came down on the player
+  EXPECT_TRUE(Has(Debug(), "Dead1"));
+}
+
 // The index must give the plain scans' results in their order.
 class SolidIndexTest : public CharacterTest {};
 
@@ -478,7 +540,7 @@ TEST_F(MixedStageTest, AMixedStagePlaysTheSameWithTheIndexAsWithPlainScans) {
   const std::size_t characters = CharacterList.size();
   const std::vector<std::uint64_t> plain = Run(false);
   ASSERT_EQ(indexed.size(), 1200u);
-  EXPECT_GE(characters, 180u);
+  EXPECT_GT(characters, 100u);  // some died on the way (blocks, crushing)
   ASSERT_EQ(indexed.size(), plain.size());
   for (std::size_t i = 0; i < indexed.size(); ++i) {
     ASSERT_EQ(indexed[i], plain[i]) << "substep " << i + 1;
