@@ -6,8 +6,8 @@
 // platform on the floor, a GroundTurn walker riding it and a Stationary
 // shooter above; all of group "all", factions 1 and 2, invincible. The
 // player is shut in a room in the middle of the stage. After the set-up and
-// 60 frames, 300 frames are timed one by one: the mean and the worst frame in
-// ms, and ns per character-substep.
+// 60 frames, 300 frames are timed one by one in processor time: the mean and
+// the worst frame in ms, and ns per character-substep.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,11 +25,12 @@
 
 namespace {
 
-// Milliseconds of the monotonic clock (<chrono> does not build under the
-// program's execution character set).
+// Milliseconds of this thread's processor time: on a shared machine the
+// frames are not charged for the time other processes run (and <chrono>
+// does not build under the program's execution character set).
 double NowMs() {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 

@@ -232,6 +232,7 @@ void Character::BuildActions() {
     }
     Actions->push_back(s);
   }
+  ActionCount = static_cast<std::int32_t>(Actions->size());
 }
 
 void Character::DecodeTrigger(int& range, int& type, std::int8_t code) {

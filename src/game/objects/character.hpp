@@ -115,6 +115,9 @@ class Character : public Actor {
   std::int32_t ActivatedOnce = 0;
   std::int32_t Jumped = 0;
   OwnedList<ActionList> Actions;
+  // Entries of Actions when BuildActions made it: most characters have none,
+  // and their substeps need not look.
+  std::int32_t ActionCount = 0;
   Item CarriedItem;  // the drop item, left when the character dies
 };
 

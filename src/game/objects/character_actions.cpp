@@ -250,7 +250,7 @@ bool Character::UpdateActions(Actor& player, ShotList& enemyShots) {
   HiddenByAction = 0;
 
   bool died = false;
-  if (Actions) {
+  if (ActionCount > 0 && Actions) {
     const int b = Substeps();
     for (ActionState& s : *Actions) {
       if (!ActionTriggered(player, s)) continue;
