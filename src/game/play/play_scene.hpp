@@ -14,6 +14,7 @@
 #include "game/objects/player.hpp"
 #include "game/objects/shot.hpp"
 #include "game/play/camera.hpp"
+#include "game/play/solid_index.hpp"
 #include "stage/stage_model.hpp"
 
 struct InputState;
@@ -140,6 +141,8 @@ class PlayScene {
   bool IsOnSolidCharacter(const Actor& object);
   bool IsCrushed(const Actor& object, const HitBox& entryBox);
   int RideCharacter(Actor& object, CharacterListRec& list);
+  // The first character of CharacterList with that identity, or null.
+  Character* CharacterWithIdentity(int identity);
 
   // item.cpp (the scene's item rules)
   int TouchItems(Player& player, ItemListRec& items);
@@ -211,6 +214,13 @@ class PlayScene {
   std::vector<AttackList> AttackLists;
   // A stage is set up to be played and drawn.
   bool StageReady = false;
+
+  // Characters: the index the solid-character queries and the ride links go
+  // through (off: plain scans of the list, which give the same results), and
+  // a watcher called after every substep that ran to its end.
+  bool UseSolidIndex = true;
+  SolidCharacterIndex SolidIndex;
+  void (*SubstepWatcher)(PlayScene& scene) = nullptr;
 
  private:
   // play_substeps.cpp: the steps of one frame; false when the frame ends.

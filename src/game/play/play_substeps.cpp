@@ -1,5 +1,7 @@
 // The steps of a play frame and of each physics substep, in the order the
 // frame runs them.
+#include <iterator>
+
 #include "core/input.hpp"
 #include "core/logs.hpp"
 #include "core/scene_ids.hpp"
@@ -59,20 +61,26 @@ bool PlayScene::ReplayInput() {
 
 void PlayScene::AgeHitMemories() {
   ThePlayer.AgeHitMemory();
-  for (Character& c : CharacterList) c.AgeHitMemory();
+  // The characters age in ActivateObjects.
 }
 
 void PlayScene::ActivateObjects() {
   ThePlayer.Active = 1;
   ActivationWord = 0;
+  // One pass does a character's steps 2 to 4 (nothing of one character
+  // depends on another's): the list is long, and read once instead of four
+  // times.
   for (Character& c : CharacterList) {
+    c.AgeHitMemory();
     if (!IsFlagActive(c.AppearanceMask)) {
       c.Active = 0;
       c.InView = 0;
-      continue;
+    } else {
+      c.Active = c.IsOnScreen() ? 1 : 0;
+      c.InView = c.ApplySwitch(ActivationWord) ? 1 : 0;
     }
-    c.Active = c.IsOnScreen() ? 1 : 0;
-    c.InView = c.ApplySwitch(ActivationWord) ? 1 : 0;
+    c.ClearContacts();
+    c.SaveBox();
   }
   for (int i = 0; i < ItemCount(ItemList); ++i) {
     Item& item = ItemAt(ItemList, i);
@@ -83,11 +91,10 @@ void PlayScene::ActivateObjects() {
 }
 
 void PlayScene::ClearContactsAndSaveBoxes() {
+  // The characters' part ran in ActivateObjects.
   ThePlayer.ClearContacts();
-  for (Character& c : CharacterList) c.ClearContacts();
   ThePlayer.SaveBox();
   ThePlayer.SaveFacing();
-  for (Character& c : CharacterList) c.SaveBox();
 }
 
 bool PlayScene::MoveSolidCharacters() { return MoveCharacters(true); }
@@ -99,6 +106,11 @@ bool PlayScene::MoveOtherCharacters() { return MoveCharacters(false); }
 bool PlayScene::MoveCharacters(bool solid) {
   for (auto it = CharacterList.begin(); it != CharacterList.end();) {
     Character& c = *it;
+    // The next character is fetched while this one works; the solid pass
+    // skips most of them and reads the list as it streams.
+    if (!solid) {
+      if (auto next = std::next(it); next != CharacterList.end()) next->Prefetch();
+    }
     if (c.IsSolid() != solid || c.Dead || !IsFlagActive(c.AppearanceMask) ||
         !c.SwitchTest(ActivationWord)) {
       ++it;
