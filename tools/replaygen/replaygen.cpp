@@ -1,4 +1,4 @@
-// replaygen PROGRAM_FOLDER SCRIPT_FOLDER
+// replaygen PROGRAM_FOLDER SCRIPT_OR_FOLDER...
 // replaygen --trace PROGRAM_FOLDER SCRIPT [EVERY]
 //
 // Plays each built-in stage live, headless, from a script of the keys held
@@ -178,7 +178,7 @@ bool Record(const Script& s, int traceEvery, InputLog* words, const char* name) 
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: replaygen PROGRAM_FOLDER SCRIPT_FOLDER\n"
+               "usage: replaygen PROGRAM_FOLDER SCRIPT_OR_FOLDER...\n"
                "       replaygen --trace PROGRAM_FOLDER SCRIPT [EVERY]\n");
   return 2;
 }
@@ -187,19 +187,27 @@ int Usage() {
 
 int main(int argc, char** argv) {
   const bool trace = argc >= 2 && std::string(argv[1]) == "--trace";
-  if (trace ? (argc < 4 || argc > 5) : argc != 3) return Usage();
+  if (trace ? (argc < 4 || argc > 5) : argc < 3) return Usage();
   const fs::path folder = argv[trace ? 2 : 1];
   std::vector<fs::path> scripts;
   if (trace) {
     scripts.push_back(fs::absolute(argv[3]));
   } else {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(fs::absolute(argv[2]), ec)) {
-      if (entry.path().extension() == ".txt") scripts.push_back(entry.path());
-    }
-    if (ec) {
-      std::fprintf(stderr, "replaygen: cannot list %s\n", argv[2]);
-      return 1;
+    // The build records each script on its own, so that they run side by side.
+    for (int i = 2; i < argc; ++i) {
+      const fs::path named = fs::absolute(argv[i]);
+      if (!fs::is_directory(named)) {
+        scripts.push_back(named);
+        continue;
+      }
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(named, ec)) {
+        if (entry.path().extension() == ".txt") scripts.push_back(entry.path());
+      }
+      if (ec) {
+        std::fprintf(stderr, "replaygen: cannot list %s\n", argv[i]);
+        return 1;
+      }
     }
   }
   const int every = trace && argc == 5 ? std::atoi(argv[4]) : 10;
