@@ -93,6 +93,11 @@ TEST_F(ReplaySaveTest, TheOfferedNumberIsTheFirstFreeOne) {
   }
   // All 81 taken: the last, which the chooser asks before replacing.
   EXPECT_EQ(Offered("data\\通常1-1.stgkx"), "通常1-1_88.rplkx443");
+  fake::Dialogs().fileScripts.push_back({fake::AcceptFile(), fake::AnswerOverwrite(false), fake::CancelFile()});
+  char name[kPathSize] = {};
+  EXPECT_FALSE(ChooseReplaySavePath(name, "data\\通常1-1.stgkx"));
+  ASSERT_EQ(fake::Dialogs().fileChoosers.size(), 1u);
+  EXPECT_EQ(fake::Dialogs().fileChoosers[0].questions.size(), 1u);
 }
 
 TEST_F(ReplaySaveTest, TheOfferedNameComesFromTheStagesFileName) {
