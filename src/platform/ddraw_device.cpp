@@ -1,6 +1,7 @@
 #include "platform/ddraw_device.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/presenter.hpp"
@@ -120,7 +121,11 @@ namespace {
 template <int B>
 __attribute__((no_sanitize("address", "undefined"))) std::uint32_t PixelBytes(const std::uint8_t* p) {
   std::uint32_t v = 0;
-  for (int i = 0; i < B; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, B);
+  } else {
+    for (int i = 0; i < B; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+  }
   return v;
 }
 
