@@ -1,6 +1,7 @@
 #include "game/objects/character.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "core/bits.hpp"
@@ -324,9 +325,17 @@ void Character::CopyMovementFrom(const Character& from) {
 Item* Character::DropItem() { return &CarriedItem; }
 
 void Character::Prefetch() const {
-  const char* p = reinterpret_cast<const char*>(this);
-  const char* end = reinterpret_cast<const char*>(&CarriedItem);
-  for (; p < end; p += 64) __builtin_prefetch(p);
+  // The definition's pages are read only when the actions are built: the
+  // lines that hold nothing else are left out.
+  constexpr std::uintptr_t kLine = 64;
+  const auto at = [](const void* q) { return reinterpret_cast<std::uintptr_t>(q); };
+  const std::uintptr_t pagesFrom = (at(&Definition.Pages[0]) + kLine - 1) & ~(kLine - 1);
+  const std::uintptr_t pagesTo = at(&Definition.Pages[kPagesPerPart]) & ~(kLine - 1);
+  const std::uintptr_t end = at(&CarriedItem);
+  for (std::uintptr_t p = at(this) & ~(kLine - 1); p < end; p += kLine) {
+    if (p >= pagesFrom && p < pagesTo) continue;
+    __builtin_prefetch(reinterpret_cast<const void*>(p));
+  }
 }
 
 int Character::AfterMoveX() {
