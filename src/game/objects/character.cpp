@@ -324,20 +324,6 @@ void Character::CopyMovementFrom(const Character& from) {
 
 Item* Character::DropItem() { return &CarriedItem; }
 
-void Character::Prefetch() const {
-  // The definition's pages are read only when the actions are built: the
-  // lines that hold nothing else are left out.
-  constexpr std::uintptr_t kLine = 64;
-  const auto at = [](const void* q) { return reinterpret_cast<std::uintptr_t>(q); };
-  const std::uintptr_t pagesFrom = (at(&Definition.Pages[0]) + kLine - 1) & ~(kLine - 1);
-  const std::uintptr_t pagesTo = at(&Definition.Pages[kPagesPerPart]) & ~(kLine - 1);
-  const std::uintptr_t end = at(&CarriedItem);
-  for (std::uintptr_t p = at(this) & ~(kLine - 1); p < end; p += kLine) {
-    if (p >= pagesFrom && p < pagesTo) continue;
-    __builtin_prefetch(reinterpret_cast<const void*>(p));
-  }
-}
-
 int Character::AfterMoveX() {
   const int code = ClampX(kClampGrid);
   Right = X + Width - 1;

@@ -72,11 +72,10 @@ void PlayScene::ActivateObjects() {
   // times.
   for (auto it = CharacterList.begin(); it != CharacterList.end(); ++it) {
     Character& c = *it;
-    // Two ahead the character is fetched, one ahead its hit memory (which
-    // only its fetched pointer finds): the misses overlap instead of queueing.
+    // The next one's hit memory is asked for early: only its pointer finds
+    // it, and the miss then overlaps this character's work.
     if (auto next = std::next(it); next != CharacterList.end()) {
       if (const HitMemory* m = next->Memory.get()) __builtin_prefetch(m);
-      if (auto after = std::next(next); after != CharacterList.end()) after->Prefetch();
     }
     c.AgeHitMemory();
     if (!IsFlagActive(c.AppearanceMask)) {
@@ -132,11 +131,6 @@ bool PlayScene::MoveOtherCharacters() { return MoveCharacters(false); }
 // the player, riding, pushed and crushed by them.
 bool PlayScene::MoveCharacters(bool solid) {
   for (auto it = CharacterList.begin(); it != CharacterList.end();) {
-    // The next character is fetched while this one works; the solid pass
-    // skips most of them and reads the list as it streams.
-    if (!solid) {
-      if (auto next = std::next(it); next != CharacterList.end()) next->Prefetch();
-    }
     bool erased = false;
     if (!MoveCharacter(it, solid, erased)) return false;
   }

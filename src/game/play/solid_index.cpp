@@ -10,9 +10,9 @@ constexpr int kBucketShift = 6;  // 64-pixel buckets: a 32-pixel character meets
 // The bucket of a coordinate, held inside 0 .. count - 1.
 int BucketOf(double v, int count) {
   if (v <= 0) return 0;
-  const double b = std::floor(v) / (1 << kBucketShift);
-  if (b >= count - 1) return count - 1;
-  return static_cast<int>(b);
+  // floor(v) / 64 reaches the last bucket exactly when v does its start.
+  if (v >= static_cast<double>(count - 1) * (1 << kBucketShift)) return count - 1;
+  return static_cast<int>(v) >> kBucketShift;
 }
 
 }  // namespace
