@@ -1,6 +1,7 @@
 #include "game/objects/character.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "core/bits.hpp"
@@ -322,12 +323,6 @@ void Character::CopyMovementFrom(const Character& from) {
 }
 
 Item* Character::DropItem() { return &CarriedItem; }
-
-void Character::Prefetch() const {
-  const char* p = reinterpret_cast<const char*>(this);
-  const char* end = reinterpret_cast<const char*>(&CarriedItem);
-  for (; p < end; p += 64) __builtin_prefetch(p);
-}
 
 int Character::AfterMoveX() {
   const int code = ClampX(kClampGrid);

@@ -78,9 +78,6 @@ class Character : public Actor {
   static void StartJump(Character& c, double vy);
 
   bool IsSolid() const { return Definition.BlockLike == 1; }
-  // Asks the cache for the part a substep reads (all but the drop item), so
-  // a pass over the list finds the next character there.
-  void Prefetch() const;
 
   // Where Draw takes the character's picture from: the sheet's base slot
   // (before the system-memory choice) and the cell, for an animation value;

@@ -107,7 +107,7 @@ class PlayScene {
                        const CharacterData& data, const Item* dropItem);
 
   // camera.cpp
-  bool IsFlagActive(std::uint32_t mask) const;
+  bool IsFlagActive(std::uint32_t mask) const { return mask == 0 || (mask & SwitchBits) != 0; }
 
   // player_input.cpp
   void ApplyPlayerInput(Player& player, InputState& input);
@@ -235,6 +235,10 @@ class PlayScene {
   bool MovePlayer();
   bool MoveOtherCharacters();
   bool MoveCharacters(bool solid);
+  // One character's turn of a move pass; it moves on to the next position.
+  // False when the frame ends; erased tells whether the character went.
+  bool MoveCharacter(CharacterListRec::iterator& it, bool solid, bool& erased);
+  std::vector<CharacterListRec::iterator> SolidPass;
   void MovePlayerShots();
   void MoveEnemyShots();
   void MoveShots(ShotList& shots, bool swordTest);

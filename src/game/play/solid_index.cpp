@@ -10,9 +10,9 @@ constexpr int kBucketShift = 6;  // 64-pixel buckets: a 32-pixel character meets
 // The bucket of a coordinate, held inside 0 .. count - 1.
 int BucketOf(double v, int count) {
   if (v <= 0) return 0;
-  const double b = std::floor(v) / (1 << kBucketShift);
-  if (b >= count - 1) return count - 1;
-  return static_cast<int>(b);
+  // floor(v) / 64 reaches the last bucket exactly when v does its start.
+  if (v >= static_cast<double>(count - 1) * (1 << kBucketShift)) return count - 1;
+  return static_cast<int>(v) >> kBucketShift;
 }
 
 }  // namespace
@@ -22,6 +22,7 @@ void SolidCharacterIndex::Clear() {
   size_ = 0;
   moved_ = added_ = identitiesStale_ = true;
   solids_.clear();
+  positions_.clear();
   entries_.clear();
   byIdentity_.clear();
 }
@@ -35,15 +36,27 @@ void SolidCharacterIndex::SetArea(int widthPixels, int heightPixels) {
   moved_ = true;
 }
 
-void SolidCharacterIndex::Refresh(CharacterListRec& list) {
+bool SolidCharacterIndex::RefreshList(CharacterListRec& list) {
   // A character that went shows in the size (every arrival is noted), so no
   // pointer of a stale index is ever followed.
   const bool changed = added_ || &list != list_ || list.size() != size_;
   if (changed) {
     identitiesStale_ = true;
     Collect(list);
+    moved_ = true;  // the grid is made again at the next query
   }
-  if (changed || moved_) Rebuild();
+  return changed;
+}
+
+void SolidCharacterIndex::Refresh(CharacterListRec& list) {
+  RefreshList(list);
+  if (moved_) Rebuild();
+}
+
+const std::vector<CharacterListRec::iterator>& SolidCharacterIndex::SolidPositions(
+    CharacterListRec& list) {
+  RefreshList(list);
+  return positions_;
 }
 
 void SolidCharacterIndex::Collect(CharacterListRec& list) {
@@ -51,8 +64,11 @@ void SolidCharacterIndex::Collect(CharacterListRec& list) {
   size_ = list.size();
   added_ = false;
   solids_.clear();
-  for (Character& c : list) {
-    if (c.IsSolid()) solids_.push_back(&c);
+  positions_.clear();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (!it->IsSolid()) continue;
+    solids_.push_back(&*it);
+    positions_.push_back(it);
   }
 }
 

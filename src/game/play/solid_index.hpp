@@ -51,8 +51,13 @@ class SolidCharacterIndex {
   // The first character of list with that identity, or null.
   Character* Find(CharacterListRec& list, int identity);
 
+  // The positions of list's solid characters, in list order.
+  const std::vector<CharacterListRec::iterator>& SolidPositions(CharacterListRec& list);
+
  private:
   void Refresh(CharacterListRec& list);
+  // Collects the solids again when the list changed; true when it did.
+  bool RefreshList(CharacterListRec& list);
   // The solid characters of the list, in its order.
   void Collect(CharacterListRec& list);
   // The buckets from the solids' boxes.
@@ -74,6 +79,7 @@ class SolidCharacterIndex {
   int columns_ = 1;
   int rows_ = 1;
   std::vector<Character*> solids_;       // the solid characters in list order
+  std::vector<CharacterListRec::iterator> positions_;  // and where they stand
   std::vector<std::uint32_t> start_;     // bucket b holds entries_[start_[b] .. start_[b + 1])
   std::vector<std::uint32_t> entries_;   // positions in solids_, ascending per bucket
   std::vector<std::uint32_t> seen_;      // the query that last met each solid
