@@ -127,7 +127,6 @@ struct AttackRef {
   int damage;
   int impact;
   int acquired;
-  bool active;
   bool passes;
   bool sword;
   bool pierces;
@@ -239,7 +238,6 @@ class HitPass {
         ref.shot = shot;
         ref.number = n;
         ref.box = BodyBox(*shot);
-        ref.active = true;
         ref.damage = shot->Page.Damage;
         ref.impact = shot->Page.Impact;
         ref.acquired = shot->Page.AcquiredItem;
@@ -325,7 +323,7 @@ class HitPass {
 
   // One attack on one body; spent is set when the attack is used up.
   int Strike(const AttackRef& m, BodyRef& v, bool& spent) {
-    if (!m.active || !v.active || v.dead) return kGoOn;
+    if (!v.active || v.dead) return kGoOn;
     if (v.hard && m.passes) return kGoOn;
     if (!HitBox::Overlaps(v.box2, m.box)) return kGoOn;
     Shot& shot = *m.shot;
