@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/anim_cursor.hpp"
+#include "game/objects/counted_flag.hpp"
 
 // Covered play-grid cells, inclusive.
 struct CellSpan {
@@ -171,7 +172,7 @@ class ObjectCore {
   std::int32_t Facing = 0;  // 1 right, 0 left
   std::int32_t Flying = 0;
   std::uint8_t BlockMode = kBlockPass;
-  std::int32_t Active = 0;
+  CountedFlag Active;  // counted: the hit rules keep the active objects between passes
   std::int32_t SinePhase = 0;  // substeps, for the wave motions
 
  protected:
