@@ -1,5 +1,6 @@
 // The steps of a play frame and of each physics substep, in the order the
 // frame runs them.
+#include <cstdint>
 #include <iterator>
 
 #include "core/input.hpp"
@@ -19,6 +20,20 @@ constexpr int kFlewOut = 8;
 
 // The value a sword strike's animation ends on.
 constexpr int kStrikeOver = -4;
+
+// Asks the cache for the lines of c a move reads: all but the definition's
+// pages and the drop item.
+void PrefetchForMove(const Character& c) {
+  constexpr std::uintptr_t kLine = 64;
+  const auto at = [](const void* q) { return reinterpret_cast<std::uintptr_t>(q); };
+  const std::uintptr_t pagesFrom = (at(&c.Definition.Pages[0]) + kLine - 1) & ~(kLine - 1);
+  const std::uintptr_t pagesTo = at(&c.Definition.Pages[kPagesPerPart]) & ~(kLine - 1);
+  const std::uintptr_t end = at(&c.CarriedItem);
+  for (std::uintptr_t p = (at(&c) & ~(kLine - 1)) - kLine; p < end; p += kLine) {
+    if (p >= pagesFrom && p < pagesTo) continue;
+    __builtin_prefetch(reinterpret_cast<const void*>(p));
+  }
+}
 
 bool CrushedBetween(const Actor& a) {
   return (a.ContactLeft && a.ContactRight) || (a.ContactUp && a.ContactDown);
@@ -131,6 +146,9 @@ bool PlayScene::MoveOtherCharacters() { return MoveCharacters(false); }
 // the player, riding, pushed and crushed by them.
 bool PlayScene::MoveCharacters(bool solid) {
   for (auto it = CharacterList.begin(); it != CharacterList.end();) {
+    if (!solid) {
+      if (auto next = std::next(it); next != CharacterList.end()) PrefetchForMove(*next);
+    }
     bool erased = false;
     if (!MoveCharacter(it, solid, erased)) return false;
   }
