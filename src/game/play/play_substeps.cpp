@@ -35,6 +35,19 @@ void PrefetchForMove(const Character& c) {
   }
 }
 
+// Asks the cache for the lines of c the activation reads and writes.
+void PrefetchForActivation(const Character& c) {
+  __builtin_prefetch(&c);  // the list links and the position
+  __builtin_prefetch(&c.Bottom);
+  __builtin_prefetch(&c.Flying);
+  __builtin_prefetch(&c.ContactLeft);
+  __builtin_prefetch(&c.Saved);
+  __builtin_prefetch(&c.Saved.Bottom);
+  __builtin_prefetch(&c.Memory);
+  __builtin_prefetch(&c.AppearanceMask);
+  __builtin_prefetch(&c.InView);
+}
+
 bool CrushedBetween(const Actor& a) {
   return (a.ContactLeft && a.ContactRight) || (a.ContactUp && a.ContactDown);
 }
@@ -87,10 +100,13 @@ void PlayScene::ActivateObjects() {
   // times.
   for (auto it = CharacterList.begin(); it != CharacterList.end(); ++it) {
     Character& c = *it;
-    // The next one's hit memory is asked for early: only its pointer finds
-    // it, and the miss then overlaps this character's work.
+    // Two ahead the character is asked for, one ahead its hit memory (only
+    // its pointer finds it): the misses overlap this character's work.
     if (auto next = std::next(it); next != CharacterList.end()) {
       if (const HitMemory* m = next->Memory.get()) __builtin_prefetch(m);
+      if (auto after = std::next(next); after != CharacterList.end()) {
+        PrefetchForActivation(*after);
+      }
     }
     c.AgeHitMemory();
     if (!IsFlagActive(c.AppearanceMask)) {
