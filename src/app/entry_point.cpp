@@ -184,7 +184,10 @@ bool InitApplication(plat::Handle window, int showCommand) {
     ApplyDefaultSystemSettings();
   }
   if (!ChooseBackEnd()) return false;
+  return StartWithSettings(window, showCommand);
+}
 
+bool StartWithSettings(plat::Handle window, int showCommand) {
   WindowedMode = SystemSettings.Window != 0 ? 1 : 0;
   SettleVSync();
   SettleColorBits();

@@ -8,5 +8,10 @@ int WinMain(plat::Handle instance, plat::Handle previous, const char* commandLin
 plat::LResult MainWndProc(plat::Handle window, std::uint32_t message, plat::WParam wParam,
                           plat::LParam lParam);
 bool InitApplication(plat::Handle window, int showCommand);
+// The start from the settled SystemSettings on: screen-mode checks, display,
+// palette, fonts, sounds, construction settings, music, play record and key
+// configuration. InitApplication runs it after System.ini and the back-end
+// choice; the headless runner with settings of its own.
+bool StartWithSettings(plat::Handle window, int showCommand);
 void ShutdownApplication(plat::Handle window);
 

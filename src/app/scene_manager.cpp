@@ -35,7 +35,9 @@ Scene* NewScene() {
   return new (std::nothrow) Scene();
 }
 
-void UpdateCurrentScene() {
+}  // namespace
+
+void SceneManager::UpdateCurrent() {
   SceneManager& m = TheSceneManager;
   switch (CurrentScene) {
     case kSceneTitle:
@@ -55,8 +57,6 @@ void UpdateCurrentScene() {
   }
 }
 
-}  // namespace
-
 void SceneManager::WaitForFrame() {
   if (lpDTCon || !lpDDCon) return;
   while (!FrameGate(FrameRate)) plat::SleepMs(1);
@@ -72,7 +72,7 @@ int SceneManager::RunFrame() {
   } catch (const char* text) {
     FatalLogF(MainWindowLive, "%s", text);
   }
-  UpdateCurrentScene();
+  UpdateCurrent();
   int fps = FpsCounter(1);
   if (TheSceneManager.play) TheSceneManager.play->MeasuredFps = fps;
   if (SystemSettings.ShowFPS == 1) {

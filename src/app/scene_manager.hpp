@@ -17,6 +17,8 @@ class SceneManager {
 
   static int RunFrame();
   static void SetScene(int n);
+  // The update of the scene CurrentScene names, when it exists.
+  static void UpdateCurrent();
   static void Present();
   static void DestroyScenes();
   static void WaitForFrame();

@@ -45,8 +45,19 @@ std::uint32_t InputWord(const InputState& input) {
          (static_cast<std::uint32_t>(input.Buttons) << 16);
 }
 
+int ReplayDirectionCode(std::uint16_t directions) {
+  // As the pollers count: left and right held together cancel, and so do up
+  // and down; DirectionCode's left-wins rule would steer a flyer elsewhere.
+  int code = 5;
+  if (directions & kDirLeft) code -= 1;
+  if (directions & kDirRight) code += 1;
+  if (directions & kDirUp) code -= 3;
+  if (directions & kDirDown) code += 3;
+  return code;
+}
+
 void ApplyInputWord(InputState& input, std::uint32_t word) {
   input.Directions = static_cast<std::uint16_t>(word & 0xFFFFu);
   input.Buttons = static_cast<std::uint16_t>(word >> 16);
-  input.Code = DirectionCode(input.Directions);
+  input.Code = ReplayDirectionCode(input.Directions);
 }

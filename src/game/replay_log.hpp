@@ -23,5 +23,8 @@ struct ReplayLog {
 
 // The input word of a frame's input: directions, then buttons.
 std::uint32_t InputWord(const InputState& input);
+// The direction code of a recorded direction word, counted as the pollers
+// count it: opposite directions held together cancel.
+int ReplayDirectionCode(std::uint16_t directions);
 // Directions and buttons from a word; the direction code follows them.
 void ApplyInputWord(InputState& input, std::uint32_t word);

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "game/play_fixture.hpp"
 
 namespace {
@@ -52,6 +54,46 @@ TEST_F(BlockCollisionTest, WallsPushToTheCellBoundaryAndKeepTheFraction) {
   EXPECT_DOUBLE_EQ(d.X, 176.3);
   EXPECT_EQ(d.ContactRight, 1);
   EXPECT_DOUBLE_EQ(d.Right, 191.3);  // the last pixel before the block's cell
+}
+
+// Every change of a cell, of the switches or of the stage shows in the next
+// probe.
+TEST_F(BlockCollisionTest, ProbesFollowCellSwitchAndStageChanges) {
+  PlayScene& scene = Stage();
+  auto pushed = [&scene] {
+    Character c = Walker(100.7, 400);  // its left edge in cells (3, 12) and (3, 13)
+    scene.CollideLeftEdge(c);
+    return c.ContactLeft == 1;
+  };
+  EXPECT_FALSE(pushed());
+  FieldCell& cell = GridBlock(3, 12);
+  EXPECT_TRUE(pushed());
+  cell.ExemptFaction = 1;  // the walker's faction
+  EXPECT_FALSE(pushed());
+  cell.ExemptFaction = -1;
+  cell.SwitchMask = 2;
+  EXPECT_FALSE(pushed());
+  scene.SwitchBits = 2;  // the switch alone, the cell untouched
+  EXPECT_TRUE(pushed());
+  scene.SwitchBits = 0;
+  EXPECT_FALSE(pushed());
+  cell.SwitchMask = 0;
+  cell.Type = 7;  // no type a stage makes: decoded as the grid has it
+  EXPECT_FALSE(pushed());
+  cell.Type = kBlockSolid;
+  EXPECT_TRUE(pushed());
+  // The stage set up again, a block now at stage cell (3, 3), grid cell
+  // (19, 13): the old cell is empty again.
+  NewPlayStage(32, 15, 10);
+  PutPlayer(20, 2);
+  PutBlock(3, 3);
+  PlayScene& again = SetUpStage();
+  for (const auto& [x, y, contact] : {std::tuple{100.7, 400.0, 0}, std::tuple{612.7, 360.0, 0},
+                                      std::tuple{612.7, 432.0, 1}}) {
+    Character c = Walker(x, y);
+    again.CollideLeftEdge(c);
+    EXPECT_EQ(c.ContactLeft, contact) << x << ", " << y;
+  }
 }
 
 TEST_F(BlockCollisionTest, DeadlyWallsKillThePlayerAndHoldCharacters) {

@@ -74,4 +74,22 @@ TEST_F(ReplayLogTest, AWordHoldsTheDirectionsThenTheButtons) {
   EXPECT_EQ(back.Code, 3);
 }
 
+TEST_F(ReplayLogTest, PlaybackCountsOppositeDirectionsAsThePollersDo) {
+  // directions, the code played back, DirectionCode's own (left wins).
+  const struct {
+    std::uint16_t directions;
+    int replayed;
+    int directionCode;
+  } cases[] = {{0, 5, 5},  {1, 4, 4},  {2, 6, 6},  {3, 5, 4},  {4, 2, 2},  {5, 1, 1},
+               {6, 3, 3},  {7, 2, 1},  {8, 8, 8},  {9, 7, 7},  {10, 9, 9}, {11, 8, 7},
+               {12, 5, 2}, {13, 4, 1}, {14, 6, 3}, {15, 5, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplayDirectionCode(c.directions), c.replayed) << c.directions;
+    EXPECT_EQ(DirectionCode(c.directions), c.directionCode) << c.directions;
+    InputState back;
+    ApplyInputWord(back, c.directions);
+    EXPECT_EQ(back.Code, c.replayed) << c.directions;
+  }
+}
+
 }  // namespace

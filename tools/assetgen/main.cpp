@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
       assetgen::WriteShotSheet,
       assetgen::WriteAccessorySheet,
       assetgen::WriteScreenPictures,
+      assetgen::WriteCourses,
   };
   for (Writer w : writers) {
     if (!w(root)) return 1;

@@ -1,5 +1,6 @@
 // The editor's default palette file, written by the program's own palette
-// writer: the built-in palette with its entries named after what they show.
+// writer: the built-in palette with its entries named after what they show
+// and the built-in stages' player.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "stage/default_palette.hpp"
 #include "stage/settings_files.hpp"
 #include "stage/stage_file.hpp"
+#include "course_parts.hpp"
 #include "writers.hpp"
 
 namespace assetgen {
@@ -19,15 +21,10 @@ bool WriteDefaultPaletteFile(const std::filesystem::path& root) {
   if (!IsMissing(file)) return true;
   // The writer reports failures in boxes; here they are only recorded.
   plat::fake::InstallFakes();
+  // The player the editor places jumps and strikes as in the built-in stages.
   CellVector palette;
   PaletteNameTables names;
-  MakeDefaultPalette(palette, names.BlockNames, names.CharacterNames, names.ItemNames);
-  std::strcpy(names.CharacterNames[1], "ﾌﾟﾚｲﾔｰ");
-  for (int i = 1; i < kPaletteEntries; ++i) {
-    std::snprintf(names.BlockNames[i], kPaletteNameBytes, "ﾌﾞﾛｯｸ%d", i);
-    std::snprintf(names.ItemNames[i], kPaletteNameBytes, "ｱｲﾃﾑ%d", i);
-    if (i >= 2) std::snprintf(names.CharacterNames[i], kPaletteNameBytes, "ｷｬﾗ%d", i);
-  }
+  MakeCoursePalette(palette, names);
   const std::string path = plat::FromHostPath(file.string());
   if (!WritePaletteFile(palette, names.BlockNames, names.CharacterNames, names.ItemNames, path.c_str())) {
     std::fprintf(stderr, "assetgen: cannot write %s\n", file.c_str());

@@ -19,6 +19,9 @@ bool WriteItemSheet(const std::filesystem::path& root);
 bool WriteShotSheet(const std::filesystem::path& root);
 bool WriteAccessorySheet(const std::filesystem::path& root);
 bool WriteScreenPictures(const std::filesystem::path& root);
+// The built-in stages under data\ (written every time) and
+// user_data\Construction.cnstkx (when missing).
+bool WriteCourses(const std::filesystem::path& root);
 // user_data\pltk\default.pltkx, by the program's palette writer, when missing.
 bool WriteDefaultPaletteFile(const std::filesystem::path& root);
 

@@ -1,5 +1,6 @@
 // The steps of a play frame and of each physics substep, in the order the
 // frame runs them.
+#include <cstdint>
 #include <iterator>
 
 #include "core/input.hpp"
@@ -19,6 +20,33 @@ constexpr int kFlewOut = 8;
 
 // The value a sword strike's animation ends on.
 constexpr int kStrikeOver = -4;
+
+// Asks the cache for the lines of c a move reads: all but the definition's
+// pages and the drop item.
+void PrefetchForMove(const Character& c) {
+  constexpr std::uintptr_t kLine = 64;
+  const auto at = [](const void* q) { return reinterpret_cast<std::uintptr_t>(q); };
+  const std::uintptr_t pagesFrom = (at(&c.Definition.Pages[0]) + kLine - 1) & ~(kLine - 1);
+  const std::uintptr_t pagesTo = at(&c.Definition.Pages[kPagesPerPart]) & ~(kLine - 1);
+  const std::uintptr_t end = at(&c.CarriedItem);
+  for (std::uintptr_t p = (at(&c) & ~(kLine - 1)) - kLine; p < end; p += kLine) {
+    if (p >= pagesFrom && p < pagesTo) continue;
+    __builtin_prefetch(reinterpret_cast<const void*>(p));
+  }
+}
+
+// Asks the cache for the lines of c the activation reads and writes.
+void PrefetchForActivation(const Character& c) {
+  __builtin_prefetch(&c);  // the list links and the position
+  __builtin_prefetch(&c.Bottom);
+  __builtin_prefetch(&c.Flying);
+  __builtin_prefetch(&c.ContactLeft);
+  __builtin_prefetch(&c.Saved);
+  __builtin_prefetch(&c.Saved.Bottom);
+  __builtin_prefetch(&c.Memory);
+  __builtin_prefetch(&c.AppearanceMask);
+  __builtin_prefetch(&c.InView);
+}
 
 bool CrushedBetween(const Actor& a) {
   return (a.ContactLeft && a.ContactRight) || (a.ContactUp && a.ContactDown);
@@ -72,10 +100,13 @@ void PlayScene::ActivateObjects() {
   // times.
   for (auto it = CharacterList.begin(); it != CharacterList.end(); ++it) {
     Character& c = *it;
-    // The next one's hit memory is asked for early: only its pointer finds
-    // it, and the miss then overlaps this character's work.
+    // Two ahead the character is asked for, one ahead its hit memory (only
+    // its pointer finds it): the misses overlap this character's work.
     if (auto next = std::next(it); next != CharacterList.end()) {
       if (const HitMemory* m = next->Memory.get()) __builtin_prefetch(m);
+      if (auto after = std::next(next); after != CharacterList.end()) {
+        PrefetchForActivation(*after);
+      }
     }
     c.AgeHitMemory();
     if (!IsFlagActive(c.AppearanceMask)) {
@@ -131,6 +162,9 @@ bool PlayScene::MoveOtherCharacters() { return MoveCharacters(false); }
 // the player, riding, pushed and crushed by them.
 bool PlayScene::MoveCharacters(bool solid) {
   for (auto it = CharacterList.begin(); it != CharacterList.end();) {
+    if (!solid) {
+      if (auto next = std::next(it); next != CharacterList.end()) PrefetchForMove(*next);
+    }
     bool erased = false;
     if (!MoveCharacter(it, solid, erased)) return false;
   }
