@@ -132,21 +132,6 @@ void CpuBlit(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, int s
 
 }  // namespace
 
-bool WriteQuad(plat::Direct3DVertexBuffer* vb, float x, float y, float w, float h,
-               std::uint32_t diffuse, float u0, float v0, float u1, float v1) {
-  void* data = nullptr;
-  if (!vb || vb->Lock(0, kQuadBytes, &data, 0) != plat::D3D_OK) return false;
-  QuadVertex q[4] = {
-      {x - 0.5f, y - 0.5f, 0.0f, 1.0f, diffuse, u0, v0},
-      {x - 0.5f, y + h - 0.5f, 0.0f, 1.0f, diffuse, u0, v1},
-      {x + w - 0.5f, y - 0.5f, 0.0f, 1.0f, diffuse, u1, v0},
-      {x + w - 0.5f, y + h - 0.5f, 0.0f, 1.0f, diffuse, u1, v1},
-  };
-  std::memcpy(data, q, sizeof q);
-  vb->Unlock();
-  return true;
-}
-
 // ---- fills
 
 void DDFillRect(SD* dst, int x, int y, int w, int h, std::uint32_t pal) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gfx/display_context.hpp"
+#include "platform/d3d_device.hpp"
 
 void DDFillRect(SD* dst, int x, int y, int w, int h, std::uint32_t paletteNumber);
 void DDFillSurface(SD* dst, std::uint32_t paletteNumber);
@@ -25,6 +26,18 @@ bool RestoreCurrentRenderTarget();
 std::uint32_t TransmitColorFor(SD* dst);
 
 // Writes a quad (top-left, bottom-left, top-right, bottom-right at pixel - 0.5)
-// into a surface's own four-vertex buffer; false when the buffer cannot be locked.
-bool WriteQuad(plat::Direct3DVertexBuffer* vb, float x, float y, float w, float h,
-               std::uint32_t diffuse, float u0, float v0, float u1, float v1);
+// into a surface's own four-vertex buffer; false when the buffer cannot be
+// locked. Field by field into the buffer: every fill and blit makes one.
+inline bool WriteQuad(plat::Direct3DVertexBuffer* vb, float x, float y, float w, float h,
+                      std::uint32_t diffuse, float u0, float v0, float u1, float v1) {
+  void* data = nullptr;
+  if (!vb || vb->Lock(0, kQuadBytes, &data, 0) != plat::D3D_OK) return false;
+  auto* q = static_cast<QuadVertex*>(data);
+  const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+  q[0] = QuadVertex{l, t, 0.0f, 1.0f, diffuse, u0, v0};
+  q[1] = QuadVertex{l, b, 0.0f, 1.0f, diffuse, u0, v1};
+  q[2] = QuadVertex{r, t, 0.0f, 1.0f, diffuse, u1, v0};
+  q[3] = QuadVertex{r, b, 0.0f, 1.0f, diffuse, u1, v1};
+  vb->Unlock();
+  return true;
+}

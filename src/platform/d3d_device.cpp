@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "platform/pixel_rows.hpp"
 #include "platform/presenter.hpp"
 #include "platform/window.hpp"
 
@@ -96,6 +98,40 @@ Direct3DSurface::Direct3DSurface(Direct3DDevice* device, const D3DSurfaceDesc& d
   pitch_ = ((static_cast<int>(desc.Width) * bytes + 3) & ~3) + ((padding + 3) & ~3);
   pitch_ -= pitch_ % std::max(bytes, 1);
   pixels_.assign(static_cast<std::size_t>(pitch_) * desc.Height, 0);
+  rowKnown_.assign(desc.Height, 0);
+  rowMasks_.assign(2 * static_cast<std::size_t>(desc.Height), 0);
+}
+
+Direct3DSurface::SpanAlpha Direct3DSurface::AlphaOfSpan(int y, int x, int n) const {
+  constexpr int kBlock = 64;
+  // A locked surface may be written at any time.
+  if (desc_.Format != D3DFMT_A8R8G8B8 || locked_ || Width() > 64 * kBlock || n <= 0) return kSpanMixed;
+  const auto row = static_cast<std::size_t>(y);
+  std::uint64_t* masks = &rowMasks_[2 * row];
+  if (!rowKnown_[row]) {
+    using P = RawPixel<4>::Type;
+    const auto* p = reinterpret_cast<const P*>(Row(y));
+    masks[0] = masks[1] = 0;
+    for (int b = 0; b * kBlock < Width(); ++b) {
+      const int end = std::min(Width(), (b + 1) * kBlock);
+      // Alpha + 1 is 1 or 256 for clear and opaque texels, 2..255 for the rest.
+      std::uint32_t partial = 0, all = 0xFFFFFFFFu;
+      for (int i = b * kBlock; i < end; ++i) {
+        partial |= ((p[i] >> 24) + 1) & 0xFE;
+        all &= p[i];
+      }
+      if (partial == 0) {
+        masks[1] |= 1ull << b;
+        if ((all >> 24) == 255) masks[0] |= 1ull << b;
+      }
+    }
+    rowKnown_[row] = 1;
+  }
+  const int first = x / kBlock, last = (x + n - 1) / kBlock;
+  const std::uint64_t span = (last - first == 63 ? ~0ull : ((1ull << (last - first + 1)) - 1)) << first;
+  if ((masks[0] & span) == span) return kSpanOpaque;
+  if ((masks[1] & span) == span) return kSpanOpaqueOrClear;
+  return kSpanMixed;
 }
 
 Direct3DSurface::~Direct3DSurface() { device_->Refund(videoBytes_); }
@@ -132,6 +168,8 @@ HResult Direct3DSurface::LockRect(D3DLockedRect* out, const Rect* rect, std::uin
 HResult Direct3DSurface::UnlockRect() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  // Whatever the lock wrote is unknown.
+  std::fill(rowKnown_.begin(), rowKnown_.end(), 0);
   return D3D_OK;
 }
 
@@ -208,21 +246,6 @@ HResult Direct3DTexture::UnlockRect(std::uint32_t level) {
 
 Direct3DBuffer::Direct3DBuffer(Direct3DDevice* device, std::uint32_t length, D3DPool pool)
     : Direct3DResource(device, pool), data_(length, 0) {}
-
-HResult Direct3DBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t) {
-  if (!data || locked_) return D3DERR_INVALIDCALL;
-  if (size == 0) size = Length() > offset ? Length() - offset : 0;
-  if (offset > Length() || size > Length() - offset) return D3DERR_INVALIDCALL;
-  *data = data_.data() + offset;
-  locked_ = true;
-  return D3D_OK;
-}
-
-HResult Direct3DBuffer::Unlock() {
-  if (!locked_) return D3DERR_INVALIDCALL;
-  locked_ = false;
-  return D3D_OK;
-}
 
 // ---- the device
 
@@ -409,70 +432,19 @@ HResult Direct3DDevice::Clear(std::uint32_t count, const Rect* rects, std::uint3
     Rect r = rects && count ? rects[i] : whole;
     int left = std::max(r.left, 0), top = std::max(r.top, 0);
     int right = std::min(r.right, whole.right), bottom = std::min(r.bottom, whole.bottom);
+    if (left >= right) continue;
+    // Every pixel takes the same stored value.
+    const std::uint32_t raw = ArgbToFormat(target_->Format(), color);
+    const int bytes = BitsOfFormat(target_->Format()) / 8;
     for (int y = top; y < bottom; ++y) {
-      for (int x = left; x < right; ++x) target_->WriteArgb(x, y, color);
+      std::uint8_t* row = target_->Row(y) + left * bytes;
+      if (bytes == 4) {
+        FillRun<4>(row, right - left, raw);
+      } else {
+        FillRun<2>(row, right - left, raw);
+      }
     }
   }
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetRenderTarget(std::uint32_t index, Direct3DSurface* surface) {
-  if (index != 0 || !surface || !surface->IsRenderTarget()) return D3DERR_INVALIDCALL;
-  if (TakeFault(GetDisplayFaults().failSetRenderTarget)) return D3DERR_INVALIDCALL;
-  target_ = surface;
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetRenderState(D3DRenderState state, std::uint32_t value) {
-  if (state > 255) return D3DERR_INVALIDCALL;
-  renderStates_[state] = value;
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetTextureStageState(std::uint32_t stage, D3DTextureStageState state,
-                                             std::uint32_t value) {
-  if (stage >= 2 || state >= 32) return D3DERR_INVALIDCALL;
-  stageStates_[stage][state] = value;
-  return D3D_OK;
-}
-
-std::uint32_t Direct3DDevice::StageState(std::uint32_t stage, D3DTextureStageState state) const {
-  return stage < 2 && state < 32 ? stageStates_[stage][state] : 0;
-}
-
-HResult Direct3DDevice::SetSamplerState(std::uint32_t sampler, D3DSamplerState state,
-                                        std::uint32_t value) {
-  if (sampler >= 2 || state >= 16) return D3DERR_INVALIDCALL;
-  samplerStates_[sampler][state] = value;
-  return D3D_OK;
-}
-
-std::uint32_t Direct3DDevice::SamplerState(std::uint32_t sampler, D3DSamplerState state) const {
-  return sampler < 2 && state < 16 ? samplerStates_[sampler][state] : 0;
-}
-
-HResult Direct3DDevice::SetTexture(std::uint32_t stage, Direct3DTexture* texture) {
-  if (stage >= 2) return D3DERR_INVALIDCALL;
-  textures_[stage] = texture;
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetStreamSource(std::uint32_t stream, Direct3DVertexBuffer* buffer,
-                                        std::uint32_t offset, std::uint32_t stride) {
-  if (stream != 0) return D3DERR_INVALIDCALL;
-  stream_ = buffer;
-  streamOffset_ = offset;
-  streamStride_ = stride;
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetIndices(Direct3DIndexBuffer* buffer) {
-  indices_ = buffer;
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetFVF(std::uint32_t fvf) {
-  fvf_ = fvf;
   return D3D_OK;
 }
 
@@ -484,10 +456,15 @@ HResult Direct3DDevice::DrawPrimitive(D3DPrimitiveType type, std::uint32_t start
   std::uint64_t vertices = type == D3DPT_TRIANGLESTRIP ? count + 2ull : count * 3ull;
   std::uint64_t end = streamOffset_ + (startVertex + vertices) * streamStride_;
   if (end > stream_->Length()) return D3DERR_INVALIDCALL;
+  const std::uint8_t* first = stream_->Data() + streamOffset_ + startVertex * streamStride_;
+  // The vertices are read where they are, as they were written.
+  if (reinterpret_cast<std::uintptr_t>(first) % alignof(D3DTLVertex) == 0) {
+    DrawTriangles(type, reinterpret_cast<const D3DTLVertex*>(first), count);
+    return D3D_OK;
+  }
   std::vector<D3DTLVertex> v(static_cast<std::size_t>(vertices));
-  std::memcpy(v.data(), stream_->Data() + streamOffset_ + startVertex * streamStride_,
-              v.size() * sizeof(D3DTLVertex));
-  DrawTriangles(type, v, count);
+  std::memcpy(v.data(), first, v.size() * sizeof(D3DTLVertex));
+  DrawTriangles(type, v.data(), count);
   return D3D_OK;
 }
 
@@ -500,7 +477,13 @@ HResult Direct3DDevice::DrawIndexedPrimitive(D3DPrimitiveType type, std::int32_t
   }
   std::uint64_t n = type == D3DPT_TRIANGLESTRIP ? count + 2ull : count * 3ull;
   if ((startIndex + n) * 2 > indices_->Length()) return D3DERR_INVALIDCALL;
-  std::vector<D3DTLVertex> v(static_cast<std::size_t>(n));
+  D3DTLVertex quad[4];
+  std::vector<D3DTLVertex> many;
+  D3DTLVertex* v = quad;
+  if (n > 4) {
+    many.resize(static_cast<std::size_t>(n));
+    v = many.data();
+  }
   for (std::uint64_t i = 0; i < n; ++i) {
     const std::uint8_t* p = indices_->Data() + (startIndex + i) * 2;
     std::int64_t index = baseVertex + static_cast<std::int64_t>(p[0] | p[1] << 8);
@@ -508,7 +491,7 @@ HResult Direct3DDevice::DrawIndexedPrimitive(D3DPrimitiveType type, std::int32_t
     if (index < 0 || at + static_cast<std::int64_t>(sizeof(D3DTLVertex)) > stream_->Length()) {
       return D3DERR_INVALIDCALL;
     }
-    std::memcpy(&v[static_cast<std::size_t>(i)], stream_->Data() + at, sizeof(D3DTLVertex));
+    std::memcpy(&v[i], stream_->Data() + at, sizeof(D3DTLVertex));
   }
   DrawTriangles(type, v, count);
   return D3D_OK;
@@ -611,7 +594,8 @@ HResult Direct3DDevice::GetRenderTargetData(Direct3DSurface* rt, Direct3DSurface
   }
   if (TakeFault(GetDisplayFaults().failRenderTargetData)) return D3DERR_DRIVERINTERNALERROR;
   int bytes = BitsOfFormat(rt->Format()) / 8 * rt->Width();
-  for (int y = 0; y < rt->Height(); ++y) std::memcpy(system->Row(y), rt->Row(y), static_cast<std::size_t>(bytes));
+  const Direct3DSurface* from = rt;
+  for (int y = 0; y < rt->Height(); ++y) std::memcpy(system->Row(y), from->Row(y), static_cast<std::size_t>(bytes));
   return D3D_OK;
 }
 
@@ -630,7 +614,7 @@ HResult Direct3DDevice::UpdateSurface(Direct3DSurface* src, const Rect* srcRect,
   }
   int bpp = BitsOfFormat(src->Format()) / 8;
   for (int y = 0; y < s.Height(); ++y) {
-    std::memcpy(dst->Row(d.y + y) + d.x * bpp, src->Row(s.top + y) + s.left * bpp,
+    std::memcpy(dst->Row(d.y + y) + d.x * bpp, std::as_const(*src).Row(s.top + y) + s.left * bpp,
                 static_cast<std::size_t>(s.Width() * bpp));
   }
   return D3D_OK;

@@ -229,10 +229,20 @@ class Direct3DSurface : public Direct3DResource {
   int Height() const { return static_cast<int>(desc_.Height); }
   int Pitch() const { return pitch_; }
   D3DFormat Format() const { return desc_.Format; }
-  std::uint8_t* Row(int y) { return pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_; }
+  // Writing goes through the non-const row, which forgets what AlphaOfSpan knew.
+  std::uint8_t* Row(int y) {
+    rowKnown_[static_cast<std::size_t>(y)] = 0;
+    return pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
+  }
   const std::uint8_t* Row(int y) const {
     return pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
   }
+  // Of n texels of an A8R8G8B8 row from column x on: whether all are
+  // opaque, or opaque or clear (alpha 0), as the blits that read them ask.
+  // Known by blocks of 64 texels, worked out once after each write to the
+  // row; kSpanMixed when not known that way, and for other formats.
+  enum SpanAlpha : std::uint8_t { kSpanMixed, kSpanOpaque, kSpanOpaqueOrClear };
+  SpanAlpha AlphaOfSpan(int y, int x, int n) const;
   std::uint32_t ReadArgb(int x, int y) const;  // as 0xAARRGGBB
   void WriteArgb(int x, int y, std::uint32_t argb);
   std::uint32_t RawAt(int x, int y) const;     // the stored value
@@ -252,6 +262,10 @@ class Direct3DSurface : public Direct3DResource {
   Direct3DTexture* container_;
   int pitch_ = 0;
   std::vector<std::uint8_t> pixels_;
+  // Per row, whether the masks are known, and per block of 64 texels a bit:
+  // all opaque, all opaque or clear.
+  mutable std::vector<std::uint8_t> rowKnown_;
+  mutable std::vector<std::uint64_t> rowMasks_;
   bool locked_ = false;
   std::uint64_t videoBytes_ = 0;
 };
@@ -273,8 +287,21 @@ class Direct3DTexture : public Direct3DResource {
 
 class Direct3DBuffer : public Direct3DResource {
  public:
-  HResult Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags);
-  HResult Unlock();
+  // Inline, as are the device's state setters below: a single fill or blit
+  // makes a dozen of these calls.
+  HResult Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t) {
+    if (!data || locked_) return D3DERR_INVALIDCALL;
+    if (size == 0) size = Length() > offset ? Length() - offset : 0;
+    if (offset > Length() || size > Length() - offset) return D3DERR_INVALIDCALL;
+    *data = data_.data() + offset;
+    locked_ = true;
+    return D3D_OK;
+  }
+  HResult Unlock() {
+    if (!locked_) return D3DERR_INVALIDCALL;
+    locked_ = false;
+    return D3D_OK;
+  }
   std::uint32_t Length() const { return static_cast<std::uint32_t>(data_.size()); }
   const std::uint8_t* Data() const { return data_.data(); }
 
@@ -309,15 +336,48 @@ class Direct3DDevice : public RefCounted {
   HResult EndScene();
   HResult Clear(std::uint32_t count, const Rect* rects, std::uint32_t flags, std::uint32_t color,
                 float z, std::uint32_t stencil);
-  HResult SetRenderTarget(std::uint32_t index, Direct3DSurface* surface);
-  HResult SetRenderState(D3DRenderState state, std::uint32_t value);
-  HResult SetTextureStageState(std::uint32_t stage, D3DTextureStageState state, std::uint32_t value);
-  HResult SetSamplerState(std::uint32_t sampler, D3DSamplerState state, std::uint32_t value);
-  HResult SetTexture(std::uint32_t stage, Direct3DTexture* texture);
+  HResult SetRenderTarget(std::uint32_t index, Direct3DSurface* surface) {
+    if (index != 0 || !surface || !surface->IsRenderTarget()) return D3DERR_INVALIDCALL;
+    if (TakeFault(GetDisplayFaults().failSetRenderTarget)) return D3DERR_INVALIDCALL;
+    target_ = surface;
+    return D3D_OK;
+  }
+  HResult SetRenderState(D3DRenderState state, std::uint32_t value) {
+    if (state > 255) return D3DERR_INVALIDCALL;
+    renderStates_[state] = value;
+    return D3D_OK;
+  }
+  HResult SetTextureStageState(std::uint32_t stage, D3DTextureStageState state, std::uint32_t value) {
+    if (stage >= 2 || state >= 32) return D3DERR_INVALIDCALL;
+    stageStates_[stage][state] = value;
+    return D3D_OK;
+  }
+  HResult SetSamplerState(std::uint32_t sampler, D3DSamplerState state, std::uint32_t value) {
+    if (sampler >= 2 || state >= 16) return D3DERR_INVALIDCALL;
+    samplerStates_[sampler][state] = value;
+    return D3D_OK;
+  }
+  HResult SetTexture(std::uint32_t stage, Direct3DTexture* texture) {
+    if (stage >= 2) return D3DERR_INVALIDCALL;
+    textures_[stage] = texture;
+    return D3D_OK;
+  }
   HResult SetStreamSource(std::uint32_t stream, Direct3DVertexBuffer* buffer, std::uint32_t offset,
-                          std::uint32_t stride);
-  HResult SetIndices(Direct3DIndexBuffer* buffer);
-  HResult SetFVF(std::uint32_t fvf);
+                          std::uint32_t stride) {
+    if (stream != 0) return D3DERR_INVALIDCALL;
+    stream_ = buffer;
+    streamOffset_ = offset;
+    streamStride_ = stride;
+    return D3D_OK;
+  }
+  HResult SetIndices(Direct3DIndexBuffer* buffer) {
+    indices_ = buffer;
+    return D3D_OK;
+  }
+  HResult SetFVF(std::uint32_t fvf) {
+    fvf_ = fvf;
+    return D3D_OK;
+  }
   HResult DrawPrimitive(D3DPrimitiveType type, std::uint32_t startVertex, std::uint32_t count);
   HResult DrawIndexedPrimitive(D3DPrimitiveType type, std::int32_t baseVertex,
                                std::uint32_t minIndex, std::uint32_t vertices,
@@ -346,8 +406,12 @@ class Direct3DDevice : public RefCounted {
   Direct3DSurface* RenderTarget() const { return target_; }
   Direct3DTexture* Texture(std::uint32_t stage) const { return stage < 2 ? textures_[stage] : nullptr; }
   std::uint32_t RenderState(D3DRenderState state) const { return renderStates_[state & 255]; }
-  std::uint32_t StageState(std::uint32_t stage, D3DTextureStageState state) const;
-  std::uint32_t SamplerState(std::uint32_t sampler, D3DSamplerState state) const;
+  std::uint32_t StageState(std::uint32_t stage, D3DTextureStageState state) const {
+    return stage < 2 && state < 32 ? stageStates_[stage][state] : 0;
+  }
+  std::uint32_t SamplerState(std::uint32_t sampler, D3DSamplerState state) const {
+    return sampler < 2 && state < 16 ? samplerStates_[sampler][state] : 0;
+  }
   const D3DPresentParameters& Parameters() const { return params_; }
   int Presents() const { return presents_; }
   bool DialogBoxMode() const { return dialogMode_; }
@@ -376,10 +440,14 @@ class Direct3DDevice : public RefCounted {
   HResult Charge(std::uint64_t bytes);
   void Refund(std::uint64_t bytes);
   HResult CheckTextureSize(std::uint32_t width, std::uint32_t height) const;
-  void DrawTriangles(D3DPrimitiveType type, const std::vector<D3DTLVertex>& vertices,
-                     std::uint32_t count);
-  bool DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t diffuse,
-                     const std::vector<int>& columns, const std::vector<int>& rows, bool sample);
+  // vertices holds what count triangles of the type need.
+  void DrawTriangles(D3DPrimitiveType type, const D3DTLVertex* vertices, std::uint32_t count);
+  bool DrawAxisQuad(const D3DTLVertex* vertices);
+  std::uint32_t QuadColor(std::uint32_t diffuseArgb) const;
+  bool DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t diffuse, const int* columns,
+                     const int* rows, bool sample);
+  bool DrawContiguousRows(int x0, int x1, int y0, int y1, int column, int step, const int* rows);
+  bool FillQuadColor(int x0, int x1, int y0, int y1, std::uint32_t argb);
 
   Direct3D* d3d_;
   Handle window_;
@@ -409,6 +477,11 @@ class Direct3DDevice : public RefCounted {
   bool shadeValid_ = false;
   bool shadeIdentity_ = false;
   std::uint8_t shadeTable_[4][256] = {};
+  // Scratch of the quad path, kept so that a quad allocates nothing.
+  std::vector<int> columns_;
+  int columnStep_ = 0;  // 1 or -1 when columns_ is known to run one by one
+  std::vector<int> rows_;
+  std::vector<std::uint32_t> span_;
 };
 
 class Direct3D : public RefCounted {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/d3d_device.hpp"
+#include "platform/pixel_rows.hpp"
 
 namespace plat {
 namespace {
@@ -74,9 +75,69 @@ bool TopLeft(const Vec& from, const Vec& to) {
 }
 
 int Wrap(int v, int size, std::uint32_t mode) {
+  if (v >= 0 && v < size) return v;  // either mode
   if (mode == D3DTADDRESS_CLAMP) return std::clamp(v, 0, size - 1);
   int m = v % size;
   return m < 0 ? m + size : m;
+}
+
+// The texel coordinate of every pixel centre p of [p0, p1) along one axis:
+// floor((t0 + (p - at) * dt) * size + 1e-5), wrapped by the address mode,
+// for a vertex at position at with texture coordinate t0. The value is
+// monotonic in p, so when both ends fit an int every value does, and the
+// loop needs no test per pixel. Returns 1 or -1 when the coordinates are
+// known to run one by one up or down from the first, else 0.
+int TexelCoords(int* out, int p0, int p1, double at, double t0, double dt, int size,
+                std::uint32_t mode) {
+  auto value = [&](int p) { return (t0 + (p - at) * dt) * size + 1e-5; };
+  const int n = p1 - p0;
+  // One texel per pixel on a texture of a power-of-two size, from a texel
+  // edge, with pixel centres half-way between vertex positions: every value
+  // is then an exact half-integer plus the bias, so the texels run one by one
+  // from the first.
+  const double unit = 1.0 / size, half = at + 0.5, start = t0 * size;
+  const bool exact = (size & (size - 1)) == 0 && (dt == unit || dt == -unit) &&
+                     std::fabs(half) < 1e9 && half == static_cast<double>(static_cast<long long>(half)) &&
+                     std::fabs(start) < 1e9 &&
+                     start == static_cast<double>(static_cast<long long>(start));
+  if (exact) {
+    const int step = dt > 0 ? 1 : -1;
+    const int c0 = static_cast<int>(std::floor(value(p0)));
+    for (int i = 0; i < n; ++i) out[i] = c0 + step * i;
+    const int last = out[n - 1];
+    if (std::min(c0, last) >= 0 && std::max(c0, last) < size) return step;
+    for (int i = 0; i < n; ++i) out[i] = Wrap(out[i], size, mode);
+    return 0;
+  }
+  const double first = value(p0), last = value(p1 - 1);
+  const bool fits = first > -2147483648.0 && first < 2147483647.0 && last > -2147483648.0 &&
+                    last < 2147483647.0;
+  if (!fits) {
+    for (int p = p0; p < p1; ++p) out[p - p0] = Wrap(static_cast<int>(std::floor(value(p))), size, mode);
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) {
+    const double v = (t0 + ((p0 + i) - at) * dt) * size + 1e-5;
+    const int t = static_cast<int>(v);
+    out[i] = t - (t > v ? 1 : 0);
+  }
+  const int lo = std::min(out[0], out[n - 1]), hi = std::max(out[0], out[n - 1]);
+  if (lo >= 0 && hi < size) return 0;
+  for (int i = 0; i < n; ++i) out[i] = Wrap(out[i], size, mode);
+  return 0;
+}
+
+// std::floor and std::ceil to int without a library call, the same values
+// wherever an int holds them.
+inline int FloorInt(double v) {
+  if (!(v > -2147483648.0 && v < 2147483647.0)) return static_cast<int>(std::floor(v));
+  const int i = static_cast<int>(v);
+  return i > v ? i - 1 : i;
+}
+inline int CeilInt(double v) {
+  if (!(v > -2147483648.0 && v < 2147483647.0)) return static_cast<int>(std::ceil(v));
+  const int i = static_cast<int>(v);
+  return i < v ? i + 1 : i;
 }
 
 // Pixel access with the format fixed at compile time, for the span loops;
@@ -242,17 +303,253 @@ WriteFn PickWrite(D3DFormat f) {
   }
 }
 
+// ---- the fused row loops of the usual case: texels as they are (the stage
+// operations change nothing), blended by their own alpha, each texel row
+// read straight across. Each returns false, having written nothing, for a row
+// whose texels are not all opaque or clear; the general row loops take it.
+
+// src points at the texel of the run's first pixel; kStep is 1 left to
+// right, -1 for a mirrored run.
+using RunFn = bool (*)(std::uint8_t* dst, const std::uint8_t* src, int n,
+                       Direct3DSurface::SpanAlpha texels);
+
+template <int kBytes>
+using Px = typename RawPixel<kBytes>::Type;
+
+// A8R8G8B8 onto X8R8G8B8 (kArgbTarget false) or A8R8G8B8 in one pass:
+// opaque texels are copied, clear ones leave the target (with its unused
+// byte set on X8R8G8B8, as storing it again does), and texels of any other
+// alpha also leave it for now; those, if any, are then blended one by one
+// from the target values they left, as the general rows blend them.
+template <int kStep, bool kArgbTarget>
+bool RunArgb(std::uint8_t* dst, const std::uint8_t* src, int n, Direct3DSurface::SpanAlpha texels) {
+  constexpr std::uint32_t kKeep = kArgbTarget ? 0u : 0xFF000000u;
+  const auto* s = reinterpret_cast<const Px<4>*>(src);
+  auto* d = reinterpret_cast<Px<4>*>(dst);
+  // Alpha + 1 is 1 or 256 for clear and opaque texels, 2..255 for the rest.
+  std::uint32_t partial = 0, all = 0xFFFFFFFFu;
+  if (texels == Direct3DSurface::kSpanOpaqueOrClear) {
+    all = 0;
+  } else if (texels != Direct3DSurface::kSpanOpaque) {
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t t = s[kStep * i];
+      partial |= ((t >> 24) + 1) & 0xFE;
+      all &= t;
+    }
+  }
+  if (partial == 0 && (all >> 24) == 255) {
+    // All opaque: a copy.
+    if constexpr (kStep == 1) {
+      std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
+    } else {
+      for (int i = 0; i < n; ++i) d[i] = s[kStep * i];
+    }
+    return true;
+  }
+  if (partial == 0) {
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t t = s[kStep * i];
+      const std::uint32_t opaque = static_cast<std::uint32_t>(static_cast<std::int32_t>(t) >> 31);
+      d[i] = (t & opaque) | ((d[i] | kKeep) & ~opaque);
+    }
+    return true;
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = s[kStep * i], ks = t >> 24;
+    if (ks == 255) {
+      d[i] = t;
+      continue;
+    }
+    const std::uint32_t dv = d[i] | kKeep;
+    if (ks == 0) {
+      d[i] = dv;
+      continue;
+    }
+    const std::uint32_t kd = 255 - ks;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      out |= ((t >> shift & 0xFF) * ks + (dv >> shift & 0xFF) * kd + 127) / 255 << shift;
+    }
+    d[i] = out | kKeep;
+  }
+  return true;
+}
+
+// A1R5G5B5 onto R5G6B5: the alpha bit chooses; green gains its low bit from
+// its top one, as widening to eight bits and narrowing to six does.
+template <int kStep>
+bool Run1555Onto565(std::uint8_t* dst, const std::uint8_t* src, int n, Direct3DSurface::SpanAlpha) {
+  const auto* s = reinterpret_cast<const Px<2>*>(src);
+  auto* d = reinterpret_cast<Px<2>*>(dst);
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = s[kStep * i];
+    const std::uint32_t g = (t >> 5) & 31;
+    const std::uint32_t c = ((t & 0x7C00) << 1) | ((g << 1 | g >> 4) << 5) | (t & 31);
+    const std::uint32_t m = 0u - (t >> 15);
+    d[i] = static_cast<std::uint16_t>((c & m) | (d[i] & ~m));
+  }
+  return true;
+}
+
+// A1R5G5B5 onto A1R5G5B5: opaque texels are copied, clear ones leave the target.
+template <int kStep>
+bool Run1555Onto1555(std::uint8_t* dst, const std::uint8_t* src, int n, Direct3DSurface::SpanAlpha) {
+  const auto* s = reinterpret_cast<const Px<2>*>(src);
+  auto* d = reinterpret_cast<Px<2>*>(dst);
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = s[kStep * i];
+    const std::uint32_t m = 0u - (t >> 15);
+    d[i] = static_cast<std::uint16_t>((t & m) | (d[i] & ~m));
+  }
+  return true;
+}
+
+template <int kStep>
+RunFn PickRun(D3DFormat texture, D3DFormat target) {
+  if (texture == D3DFMT_A8R8G8B8 && target == D3DFMT_X8R8G8B8) return RunArgb<kStep, false>;
+  if (texture == D3DFMT_A8R8G8B8 && target == D3DFMT_A8R8G8B8) return RunArgb<kStep, true>;
+  if (texture == D3DFMT_A1R5G5B5 && target == D3DFMT_R5G6B5) return Run1555Onto565<kStep>;
+  if (texture == D3DFMT_A1R5G5B5 && target == D3DFMT_A1R5G5B5) return Run1555Onto1555<kStep>;
+  return nullptr;
+}
+
+// One colour over a whole quad: stored as it is, or blended by tables, one
+// per channel, of what each target value becomes. False when the quad is
+// left to the general rows.
+template <D3DFormat F>
+bool FillColorRows(Direct3DSurface* target, int x0, int x1, int y0, int y1, std::uint32_t argb,
+                   bool blend) {
+  constexpr int kBytes = kWide<F> ? 4 : 2;
+  const std::uint32_t alpha = argb >> 24;
+  const int n = x1 - x0;
+  if (!blend || alpha == 255) {
+    const std::uint32_t raw = FromArgb<F>(argb);
+    for (int y = y0; y < y1; ++y) FillRun<kBytes>(target->Row(y) + x0 * kBytes, n, raw);
+    return true;
+  }
+  if (alpha == 0) {
+    if constexpr (kRoundTrips<F>) return true;  // blends to the target itself
+    return false;
+  }
+  // Small quads are cheaper blended pixel by pixel than by building tables.
+  if (static_cast<std::int64_t>(n) * (y1 - y0) < 1024) return false;
+  std::uint8_t table[4][256];
+  const std::uint32_t ks = alpha, kd = 255 - alpha;
+  for (int ch = 0; ch < 4; ++ch) {
+    const std::uint32_t sc = (argb >> (24 - 8 * ch)) & 0xFF;
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      table[ch][v] = static_cast<std::uint8_t>((sc * ks + v * kd + 127) / 255);
+    }
+  }
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* row = target->Row(y);
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t d = ToArgb<F>(Load<F>(row, x));
+      const std::uint32_t out = static_cast<std::uint32_t>(table[0][d >> 24]) << 24 |
+                                static_cast<std::uint32_t>(table[1][(d >> 16) & 0xFF]) << 16 |
+                                static_cast<std::uint32_t>(table[2][(d >> 8) & 0xFF]) << 8 |
+                                table[3][d & 0xFF];
+      Store<F>(row, x, FromArgb<F>(out));
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+// The colour of a quad that reads no texture: the shader sees opaque black
+// for the texture, so the stage operations give one colour for the whole quad.
+std::uint32_t Direct3DDevice::QuadColor(std::uint32_t diffuseArgb) const {
+  const std::uint32_t colorOp = stageStates_[0][D3DTSS_COLOROP];
+  if (colorOp == D3DTOP_DISABLE) return diffuseArgb;
+  const std::uint32_t alphaOp = stageStates_[0][D3DTSS_ALPHAOP];
+  const std::uint32_t arg2 = stageStates_[0][D3DTSS_COLORARG2];
+  const std::uint32_t alphaArg2 = stageStates_[0][D3DTSS_ALPHAARG2];
+  // A fill: both operations select the texture factor.
+  if (colorOp == D3DTOP_SELECTARG2 && alphaOp == D3DTOP_SELECTARG2 && (arg2 & 0xF) == D3DTA_TFACTOR &&
+      (alphaArg2 & 0xF) == D3DTA_TFACTOR) {
+    return renderStates_[D3DRS_TEXTUREFACTOR];
+  }
+  const Color diffuse = Unpack(diffuseArgb), factor = Unpack(renderStates_[D3DRS_TEXTUREFACTOR]);
+  const Color black{255, 0, 0, 0};
+  auto pick = [&](std::uint32_t arg) -> const Color& {
+    switch (arg & 0xF) {
+      case D3DTA_TEXTURE: return black;
+      case D3DTA_TFACTOR: return factor;
+      default: return diffuse;
+    }
+  };
+  const std::uint32_t arg1 = stageStates_[0][D3DTSS_COLORARG1];
+  const std::uint32_t alphaArg1 = stageStates_[0][D3DTSS_ALPHAARG1];
+  Color out;
+  out.r = Op(colorOp, pick(arg1).r, pick(arg2).r, diffuse.r);
+  out.g = Op(colorOp, pick(arg1).g, pick(arg2).g, diffuse.g);
+  out.b = Op(colorOp, pick(arg1).b, pick(arg2).b, diffuse.b);
+  out.a = Op(alphaOp, pick(alphaArg1).a, pick(alphaArg2).a, diffuse.a);
+  return PackColor(out);
+}
+
+// A quad of one colour (no texture read). False when the target's format
+// or the blend has no loop here.
+bool Direct3DDevice::FillQuadColor(int x0, int x1, int y0, int y1, std::uint32_t argb) {
+  Direct3DSurface* target = target_;
+  const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
+  if (blend && !(renderStates_[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
+                 renderStates_[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA)) {
+    return false;
+  }
+  switch (target->Format()) {
+    case D3DFMT_A8R8G8B8: return FillColorRows<D3DFMT_A8R8G8B8>(target, x0, x1, y0, y1, argb, blend);
+    case D3DFMT_X8R8G8B8: return FillColorRows<D3DFMT_X8R8G8B8>(target, x0, x1, y0, y1, argb, blend);
+    case D3DFMT_R5G6B5: return FillColorRows<D3DFMT_R5G6B5>(target, x0, x1, y0, y1, argb, blend);
+    case D3DFMT_A1R5G5B5: return FillColorRows<D3DFMT_A1R5G5B5>(target, x0, x1, y0, y1, argb, blend);
+    case D3DFMT_X1R5G5B5: return FillColorRows<D3DFMT_X1R5G5B5>(target, x0, x1, y0, y1, argb, blend);
+    default: return false;
+  }
+}
+
+// Rows of a quad that reads its texture one texel per pixel from one column
+// on, in the usual case (see the fused loops above). False when the formats
+// have no fused loop; a row the loop refuses goes through the general rows.
+bool Direct3DDevice::DrawContiguousRows(int x0, int x1, int y0, int y1, int column, int step,
+                                        const int* rows) {
+  Direct3DSurface* target = target_;
+  const Direct3DSurface* tex = textures_[0]->Level0();
+  RunFn run = step > 0 ? PickRun<1>(tex->Format(), target->Format())
+                       : PickRun<-1>(tex->Format(), target->Format());
+  if (!run) return false;
+  const int n = x1 - x0;
+  const int dstBytes = BitsOfFormat(target->Format()) / 8;
+  const int srcBytes = BitsOfFormat(tex->Format()) / 8;
+  FetchFn fetch = PickFetch<false>(tex->Format());
+  WriteFn write = PickWrite<BlendKind::Usual>(target->Format());
+  const BlendParams bp{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+  const int first = step > 0 ? column : column - n + 1;
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* in = tex->Row(rows[y - y0]);
+    if (run(target->Row(y) + x0 * dstBytes, in + column * srcBytes, n,
+            tex->AlphaOfSpan(rows[y - y0], first, n))) {
+      continue;
+    }
+    span_.resize(static_cast<std::size_t>(n));
+    fetch(in, columns_.data(), n, shadeTable_, span_.data());
+    write(target->Row(y), x0, n, span_.data(), bp);
+  }
+  return true;
+}
 
 // The quad's pixels row by row: the stage operations by table (the diffuse
 // colour is the same at every pixel, so each channel out depends only on the
 // same channel of the texel), then the blend and the write, each loop chosen
 // once for the formats and states. False when a format has no loop.
 bool Direct3DDevice::DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t diffuseArgb,
-                                   const std::vector<int>& columns, const std::vector<int>& rows,
-                                   bool sample) {
+                                   const int* columns, const int* rows, bool sample) {
   Direct3DSurface* target = target_;
   const Direct3DSurface* tex = textures_[0] ? textures_[0]->Level0() : nullptr;
+  if (!sample) {
+    const std::uint32_t argb = QuadColor(diffuseArgb);
+    if (FillQuadColor(x0, x1, y0, y1, argb)) return true;
+  }
   const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
   const BlendParams bp{renderStates_[D3DRS_SRCBLEND], renderStates_[D3DRS_DESTBLEND]};
   BlendKind kind = !blend ? BlendKind::None
@@ -269,24 +566,9 @@ bool Direct3DDevice::DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t
                                 stageStates_[0][D3DTSS_ALPHAARG1], stageStates_[0][D3DTSS_ALPHAARG2],
                                 diffuseArgb, renderStates_[D3DRS_TEXTUREFACTOR]};
   if (!sample) {
-    // Without a texture the shader sees opaque black: one colour for the whole quad.
-    const Color diffuse = Unpack(diffuseArgb), factor = Unpack(key[7]), black{255, 0, 0, 0};
-    auto pick = [&](std::uint32_t arg) -> const Color& {
-      switch (arg & 0xF) {
-        case D3DTA_TEXTURE: return black;
-        case D3DTA_TFACTOR: return factor;
-        default: return diffuse;
-      }
-    };
-    Color out = diffuse;
-    if (key[0] != D3DTOP_DISABLE) {
-      out.r = Op(key[0], pick(key[2]).r, pick(key[3]).r, diffuse.r);
-      out.g = Op(key[0], pick(key[2]).g, pick(key[3]).g, diffuse.g);
-      out.b = Op(key[0], pick(key[2]).b, pick(key[3]).b, diffuse.b);
-      out.a = Op(key[1], pick(key[4]).a, pick(key[5]).a, diffuse.a);
-    }
-    std::vector<std::uint32_t> span(static_cast<std::size_t>(x1 - x0), PackColor(out));
-    for (int y = y0; y < y1; ++y) write(target->Row(y), x0, x1 - x0, span.data(), bp);
+    const std::uint32_t argb = QuadColor(diffuseArgb);
+    span_.assign(static_cast<std::size_t>(x1 - x0), argb);
+    for (int y = y0; y < y1; ++y) write(target->Row(y), x0, x1 - x0, span_.data(), bp);
     return true;
   }
   if (!shadeValid_ || std::memcmp(key, shadeKey_, sizeof key) != 0) {
@@ -323,21 +605,86 @@ bool Direct3DDevice::DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t
   }
 
   const int n = x1 - x0;
-  std::vector<std::uint32_t> span(static_cast<std::size_t>(n));
   FetchFn fetch =
       shadeIdentity_ ? PickFetch<false>(tex->Format()) : PickFetch<true>(tex->Format());
   if (!fetch) return false;
+  if (shadeIdentity_ && kind == BlendKind::Usual) {
+    // One texel per pixel, left to right or mirrored: the rows can be read
+    // straight across.
+    bool forward = columnStep_ > 0, backward = columnStep_ < 0;
+    if (columnStep_ == 0) {
+      forward = backward = true;
+      for (int i = 0; i < n; ++i) {
+        forward &= columns[i] == columns[0] + i;
+        backward &= columns[i] == columns[0] - i;
+      }
+    }
+    if ((forward || backward) &&
+        DrawContiguousRows(x0, x1, y0, y1, columns[0], forward ? 1 : -1, rows)) {
+      return true;
+    }
+  }
+  span_.resize(static_cast<std::size_t>(n));
   for (int y = y0; y < y1; ++y) {
-    fetch(tex->Row(rows[static_cast<std::size_t>(y - y0)]), columns.data(), n, shadeTable_, span.data());
-    write(target->Row(y), x0, n, span.data(), bp);
+    fetch(tex->Row(rows[y - y0]), columns, n, shadeTable_, span_.data());
+    write(target->Row(y), x0, n, span_.data(), bp);
   }
   return true;
 }
 
-void Direct3DDevice::DrawTriangles(D3DPrimitiveType type, const std::vector<D3DTLVertex>& v,
+// The program's quads: axis-aligned rectangles of one colour, whose pixels
+// and texture coordinates need no edge functions. True when the vertices
+// make one and it was drawn by the span loops; false, with nothing drawn,
+// for anything else.
+bool Direct3DDevice::DrawAxisQuad(const D3DTLVertex* v) {
+  const D3DTLVertex &a = v[0], &b = v[1], &c = v[2], &d = v[3];
+  const bool quad = a.x == b.x && c.x == d.x && a.y == c.y && b.y == d.y && a.x < c.x &&
+                    a.y < b.y && a.diffuse == b.diffuse && a.diffuse == c.diffuse &&
+                    a.diffuse == d.diffuse && a.u == b.u && c.u == d.u && a.v == c.v &&
+                    b.v == d.v && std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(d.x) &&
+                    std::isfinite(d.y);
+  if (!quad) return false;
+  const Direct3DSurface* target = target_;
+  // Centres on the left and top edges belong to the quad, on the right and bottom ones not.
+  const int x0 = std::max(0, CeilInt(std::max<double>(a.x, -1.0)));
+  const int x1 = std::min(target->Width(), CeilInt(std::min<double>(d.x, 1e7)));
+  const int y0 = std::max(0, CeilInt(std::max<double>(a.y, -1.0)));
+  const int y1 = std::min(target->Height(), CeilInt(std::min<double>(d.y, 1e7)));
+  if (x0 >= x1 || y0 >= y1) return true;
+  const Direct3DSurface* tex = textures_[0] ? textures_[0]->Level0() : nullptr;
+  const std::uint32_t colorOp = stageStates_[0][D3DTSS_COLOROP];
+  // The texture is read only when an operation takes it.
+  auto uses = [](std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2) {
+    const bool first = (arg1 & 0xF) == D3DTA_TEXTURE, second = (arg2 & 0xF) == D3DTA_TEXTURE;
+    switch (op) {
+      case D3DTOP_DISABLE: return false;
+      case D3DTOP_SELECTARG1: return first;
+      case D3DTOP_SELECTARG2: return second;
+      default: return first || second;
+    }
+  };
+  const bool sample =
+      tex && colorOp != D3DTOP_DISABLE &&
+      (uses(colorOp, stageStates_[0][D3DTSS_COLORARG1], stageStates_[0][D3DTSS_COLORARG2]) ||
+       uses(stageStates_[0][D3DTSS_ALPHAOP], stageStates_[0][D3DTSS_ALPHAARG1],
+            stageStates_[0][D3DTSS_ALPHAARG2]));
+  if (!sample) return DrawQuadSpans(x0, x1, y0, y1, a.diffuse, nullptr, nullptr, false);
+  const auto n = static_cast<std::size_t>(x1 - x0), m = static_cast<std::size_t>(y1 - y0);
+  if (columns_.size() < n) columns_.resize(n);
+  if (rows_.size() < m) rows_.resize(m);
+  const double du = (static_cast<double>(c.u) - a.u) / (static_cast<double>(d.x) - a.x);
+  const double dv = (static_cast<double>(b.v) - a.v) / (static_cast<double>(d.y) - a.y);
+  columnStep_ = TexelCoords(columns_.data(), x0, x1, a.x, a.u, du, tex->Width(),
+                            samplerStates_[0][D3DSAMP_ADDRESSU]);
+  TexelCoords(rows_.data(), y0, y1, a.y, a.v, dv, tex->Height(), samplerStates_[0][D3DSAMP_ADDRESSV]);
+  return DrawQuadSpans(x0, x1, y0, y1, a.diffuse, columns_.data(), rows_.data(), true);
+}
+
+void Direct3DDevice::DrawTriangles(D3DPrimitiveType type, const D3DTLVertex* v,
                                    std::uint32_t count) {
   Direct3DSurface* target = target_;
   if (!target) return;
+  if (type == D3DPT_TRIANGLESTRIP && count == 2 && !generalRaster_ && DrawAxisQuad(v)) return;
   const std::uint32_t colorOp = stageStates_[0][D3DTSS_COLOROP];
   const std::uint32_t alphaOp = stageStates_[0][D3DTSS_ALPHAOP];
   const std::uint32_t colorArg[2] = {stageStates_[0][D3DTSS_COLORARG1],
@@ -376,10 +723,10 @@ void Direct3DDevice::DrawTriangles(D3DPrimitiveType type, const std::vector<D3DT
   const bool usualBlend = srcBlend == D3DBLEND_SRCALPHA && dstBlend == D3DBLEND_INVSRCALPHA;
   // Texel space; the small bias settles centres that land exactly on a texel edge.
   auto texelX = [&](double u) {
-    return Wrap(static_cast<int>(std::floor(u * tex->Width() + 1e-5)), tex->Width(), addressU);
+    return Wrap(FloorInt(u * tex->Width() + 1e-5), tex->Width(), addressU);
   };
   auto texelY = [&](double w) {
-    return Wrap(static_cast<int>(std::floor(w * tex->Height() + 1e-5)), tex->Height(), addressV);
+    return Wrap(FloorInt(w * tex->Height() + 1e-5), tex->Height(), addressV);
   };
 
   // One pixel: the stage-0 operations, blending, the write.
@@ -414,8 +761,7 @@ void Direct3DDevice::DrawTriangles(D3DPrimitiveType type, const std::vector<D3DT
     target->WriteArgb(x, y, PackColor(out));
   };
 
-  // The program's quads are axis-aligned rectangles of one colour: their
-  // pixels and texture coordinates need no edge functions.
+  // An axis-aligned quad the span loops could not take.
   if (type == D3DPT_TRIANGLESTRIP && count == 2) {
     const D3DTLVertex &a = v[0], &b = v[1], &c = v[2], &d = v[3];
     bool quad = a.x == b.x && c.x == d.x && a.y == c.y && b.y == d.y && a.x < c.x && a.y < b.y &&
@@ -424,30 +770,20 @@ void Direct3DDevice::DrawTriangles(D3DPrimitiveType type, const std::vector<D3DT
                 std::isfinite(a.y) && std::isfinite(d.x) && std::isfinite(d.y);
     if (quad) {
       // Centres on the left and top edges belong to the quad, on the right and bottom ones not.
-      int x0 = std::max(0, static_cast<int>(std::ceil(std::max<double>(a.x, -1.0))));
-      int x1 = std::min(width, static_cast<int>(std::ceil(std::min<double>(d.x, 1e7))));
-      int y0 = std::max(0, static_cast<int>(std::ceil(std::max<double>(a.y, -1.0))));
-      int y1 = std::min(height, static_cast<int>(std::ceil(std::min<double>(d.y, 1e7))));
+      int x0 = std::max(0, CeilInt(std::max<double>(a.x, -1.0)));
+      int x1 = std::min(width, CeilInt(std::min<double>(d.x, 1e7)));
+      int y0 = std::max(0, CeilInt(std::max<double>(a.y, -1.0)));
+      int y1 = std::min(height, CeilInt(std::min<double>(d.y, 1e7)));
+      if (x0 >= x1 || y0 >= y1) return;
+      // Pixel by pixel: what the span loops are compared against.
       const Color diffuse = Unpack(a.diffuse);
       const double du = (static_cast<double>(c.u) - a.u) / (static_cast<double>(d.x) - a.x);
       const double dv = (static_cast<double>(b.v) - a.v) / (static_cast<double>(d.y) - a.y);
-      std::vector<int> columns(static_cast<std::size_t>(std::max(x1 - x0, 0)), 0);
-      if (sample) {
+      for (int y = y0; y < y1; ++y) {
+        int ty = sample ? texelY(a.v + (y - static_cast<double>(a.y)) * dv) : 0;
         for (int x = x0; x < x1; ++x) {
-          columns[static_cast<std::size_t>(x - x0)] = texelX(a.u + (x - static_cast<double>(a.x)) * du);
-        }
-      }
-      if (x0 >= x1 || y0 >= y1) return;
-      std::vector<int> rows(static_cast<std::size_t>(y1 - y0), 0);
-      if (sample) {
-        for (int y = y0; y < y1; ++y) {
-          rows[static_cast<std::size_t>(y - y0)] = texelY(a.v + (y - static_cast<double>(a.y)) * dv);
-        }
-      }
-      if (generalRaster_ || !DrawQuadSpans(x0, x1, y0, y1, a.diffuse, columns, rows, sample)) {
-        for (int y = y0; y < y1; ++y) {
-          int ty = sample ? texelY(a.v + (y - static_cast<double>(a.y)) * dv) : 0;
-          for (int x = x0; x < x1; ++x) shade(x, y, diffuse, columns[static_cast<std::size_t>(x - x0)], ty);
+          int tx = sample ? texelX(a.u + (x - static_cast<double>(a.x)) * du) : 0;
+          shade(x, y, diffuse, tx, ty);
         }
       }
       return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/pixel_rows.hpp"
 #include "platform/presenter.hpp"
 #include "platform/window.hpp"
 
@@ -143,6 +144,55 @@ void DirectDrawSurface::Write(int x, int y, std::uint32_t v) {
   }
 }
 
+bool DirectDrawSurface::FillRow(std::uint8_t* row, int n, std::uint32_t value) {
+  switch (BytesPerPixel()) {
+    case 1: FillRun<1>(row, n, value); return true;
+    case 2: FillRun<2>(row, n, value); return true;
+    case 4: FillRun<4>(row, n, value); return true;
+    default: return false;
+  }
+}
+
+bool DirectDrawSurface::CopyRowPastKey(std::uint8_t* dst, const std::uint8_t* src, int n,
+                                       std::uint32_t low, std::uint32_t high) {
+  switch (BytesPerPixel()) {
+    case 1: CopyRunPastKey<1>(dst, src, n, low, high); return true;
+    case 2: CopyRunPastKey<2>(dst, src, n, low, high); return true;
+    case 4: CopyRunPastKey<4>(dst, src, n, low, high); return true;
+    default: return false;
+  }
+}
+
+// A scaled blit from another surface: the source column of every destination
+// column once, then row by row.
+bool DirectDrawSurface::StretchRows(const Rect& d, const DirectDrawSurface* src, const Rect& s,
+                                    bool keyed) {
+  const int bpp = BytesPerPixel();
+  if (bpp != 1 && bpp != 2 && bpp != 4) return false;
+  const int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+  const int j0 = std::max(0, -d.left), j1 = std::min(dw, width_ - d.left);
+  if (j0 >= j1) return true;
+  std::vector<int>& columns = owner_->columns_;
+  columns.resize(static_cast<std::size_t>(j1 - j0));
+  for (int j = j0; j < j1; ++j) {
+    columns[static_cast<std::size_t>(j - j0)] = s.left + static_cast<int>(static_cast<std::int64_t>(j) * sw / dw);
+  }
+  const std::uint32_t low = src->key_.low, high = src->key_.high;
+  for (int i = 0; i < dh; ++i) {
+    const int y = d.top + i;
+    if (y < 0 || y >= height_) continue;
+    const int sy = s.top + static_cast<int>(static_cast<std::int64_t>(i) * sh / dh);
+    const std::uint8_t* in = src->pixels_.data() + static_cast<std::ptrdiff_t>(sy) * src->pitch_;
+    std::uint8_t* out = At(d.left + j0, y);
+    switch (bpp) {
+      case 1: GatherRun<1>(out, in, columns.data(), j1 - j0, keyed, low, high); break;
+      case 2: GatherRun<2>(out, in, columns.data(), j1 - j0, keyed, low, high); break;
+      default: GatherRun<4>(out, in, columns.data(), j1 - j0, keyed, low, high); break;
+    }
+  }
+  return true;
+}
+
 std::uint32_t DirectDrawSurface::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return Read(x, y);
@@ -212,8 +262,14 @@ DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src, con
   if (!clipped && !Inside(d, width_, height_)) return DDERR_INVALIDRECT;
   if (flags & DDBLT_COLORFILL) {
     if (!fx) return DDERR_INVALIDPARAMS;
-    for (int y = std::max(d.top, 0); y < std::min(d.bottom, height_); ++y) {
-      for (int x = std::max(d.left, 0); x < std::min(d.right, width_); ++x) Write(x, y, fx->fillColor);
+    const int x0 = std::max(d.left, 0), x1 = std::min(d.right, width_);
+    const int y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
+    if (x0 < x1) {
+      for (int y = y0; y < y1; ++y) {
+        if (owner_->generalBlits_ || !FillRow(At(x0, y), x1 - x0, fx->fillColor)) {
+          for (int x = x0; x < x1; ++x) Write(x, y, fx->fillColor);
+        }
+      }
     }
     Changed();
     return DD_OK;
@@ -243,12 +299,20 @@ DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src, con
         std::memmove(At(x0, y), src->At(sx0, sy), static_cast<std::size_t>(x1 - x0) * bpp);
         continue;
       }
+      if (!owner_->generalBlits_ &&
+          CopyRowPastKey(At(x0, y), src->At(sx0, sy), x1 - x0, src->key_.low, src->key_.high)) {
+        continue;
+      }
       for (int x = x0; x < x1; ++x) {
         std::uint32_t v = src->Read(sx0 + (x - x0), sy);
         if (v >= src->key_.low && v <= src->key_.high) continue;
         Write(x, y, v);
       }
     }
+    Changed();
+    return DD_OK;
+  }
+  if (!owner_->generalBlits_ && src != this && StretchRows(d, src, s, keyed)) {
     Changed();
     return DD_OK;
   }

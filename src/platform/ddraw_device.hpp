@@ -178,6 +178,12 @@ class DirectDrawSurface : public RefCounted {
   Point ScreenOrigin() const;
   void Changed();
   void Scramble();
+  // The row loops of Blt for 1, 2 and 4 bytes a pixel; false for other sizes,
+  // which take the pixel-by-pixel way.
+  bool FillRow(std::uint8_t* row, int n, std::uint32_t value);
+  bool CopyRowPastKey(std::uint8_t* dst, const std::uint8_t* src, int n, std::uint32_t low,
+                      std::uint32_t high);
+  bool StretchRows(const Rect& dst, const DirectDrawSurface* src, const Rect& srcRect, bool keyed);
 
   DirectDraw* owner_;
   int width_;
@@ -216,6 +222,8 @@ class DirectDraw : public RefCounted {
   const std::vector<DirectDrawSurface*>& Surfaces() const { return surfaces_; }
   const DDPixelFormat& DisplayFormat() const { return display_; }
   bool FullScreen() const { return modeSet_; }
+  // Fills and blits pixel by pixel instead of by rows, so tests can compare the two.
+  void ForceGeneralBlits(bool on) { generalBlits_ = on; }
 
  private:
   friend class DirectDrawSurface;
@@ -238,6 +246,8 @@ class DirectDraw : public RefCounted {
   DirectDrawSurface* primary_ = nullptr;
   std::vector<DirectDrawSurface*> surfaces_;
   std::vector<std::uint32_t> frame_;
+  bool generalBlits_ = false;
+  std::vector<int> columns_;  // a stretch's source columns, kept between blits
 };
 
 DDResult DirectDrawCreateEx(DirectDraw** out);

@@ -91,12 +91,20 @@ struct DisplayFaults {
   int failReset = 0;
 };
 
-DisplayFaults& GetDisplayFaults();
+// Inline: every draw call asks it, and the fast paths cannot afford a call each time.
+inline DisplayFaults& GetDisplayFaults() {
+  static DisplayFaults faults;
+  return faults;
+}
 
 // Sleeps until the next vertical blank of the emulated monitor (the
 // frequency of the faults' monitorHz, counted from the clock's zero).
 void WaitForNextVerticalBlank();
 // True, and one less to go, when a counter says this call fails.
-bool TakeFault(int& counter);
+inline bool TakeFault(int& counter) {
+  if (counter <= 0) return false;
+  if (counter < kAlways) --counter;
+  return true;
+}
 
 }  // namespace plat
