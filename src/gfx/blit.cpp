@@ -130,7 +130,28 @@ void CpuBlit(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, int s
   dlock.Unlock();
 }
 
+bool g_generalDrawing = false;
+
+// A fill quad of an opaque colour blends to the colour itself, so storing
+// it in the rectangle draws the same pixels as rasterising the quad.
+bool FillIsAStore(int x, int y, int w, int h, std::uint32_t color) {
+  constexpr int kExact = 1 << 22;  // every coordinate exact as a float
+  if (g_generalDrawing || (color >> 24) != 255 || w <= 0 || h <= 0) return false;
+  if (x < -kExact || y < -kExact || x > kExact - w || y > kExact - h) return false;
+  return lpDevice->RenderState(plat::D3DRS_ALPHABLENDENABLE) == 0 ||
+         (lpDevice->RenderState(plat::D3DRS_SRCBLEND) == plat::D3DBLEND_SRCALPHA &&
+          lpDevice->RenderState(plat::D3DRS_DESTBLEND) == plat::D3DBLEND_INVSRCALPHA);
+}
+
 }  // namespace
+
+void ForceGeneralDrawing(bool on) {
+  g_generalDrawing = on;
+  if (lpDevice) lpDevice->ForceGeneralRaster(on);
+  if (lpDD) lpDD->ForceGeneralBlits(on);
+}
+
+bool GeneralDrawing() { return g_generalDrawing; }
 
 // ---- fills
 
@@ -174,37 +195,47 @@ void DDFillSurface(SD* dst, std::uint32_t pal) {
 }
 
 void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) {
-  if (!lpDTCon || !lpDevice || !dst || !dst->lpDT) return;
+  DTCon* con = lpDTCon;
+  plat::Direct3DDevice* device = lpDevice;
+  if (!con || !device || !dst || !dst->lpDT) return;
   ResolveSurfaceAlias(&dst);
   RedirectToVirtualBackBuffer(&dst);
   DT* dt = dst->lpDT;
   if (!dt || !dt->lpSurface) return;
-  if (dt->renderTarget) {
-    if (dt->colorKey && (DDBitsPerPixel == 16 || DDBitsPerPixel == 32) && color == TransmitColorFor(dst)) {
-      // Transparent texels are written by clearing; a blended quad would leave them.
-      if (!BeginSceneOnce() || !SetRenderTargetSurface(dst)) return;
-      ClearRect(dst, x, y, w, h, color);
-      RestoreCurrentRenderTarget();
-      return;
-    }
-    if (QueueFill(dst, x, y, w, h, color)) return;
-    if (!WriteQuad(dt->vertexBuffer, static_cast<float>(x), static_cast<float>(y),
-                   static_cast<float>(w), static_cast<float>(h), color, 0, 0, 0, 0)) {
-      return;
-    }
+  if (!dt->renderTarget) {
+    CpuFill(dst, x, y, w, h, color);
+    return;
+  }
+  if (dt->colorKey && (DDBitsPerPixel == 16 || DDBitsPerPixel == 32) && color == TransmitColorFor(dst)) {
+    // Transparent texels are written by clearing; a blended quad would leave them.
     if (!BeginSceneOnce() || !SetRenderTargetSurface(dst)) return;
-    lpDevice->SetRenderState(plat::D3DRS_TEXTUREFACTOR, color);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_TFACTOR);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_TFACTOR);
-    lpDevice->SetStreamSource(0, dt->vertexBuffer, 0, sizeof(QuadVertex));
-    lpDevice->SetFVF(kQuadFvf);
-    lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
+    ClearRect(dst, x, y, w, h, color);
     RestoreCurrentRenderTarget();
     return;
   }
-  CpuFill(dst, x, y, w, h, color);
+  if (TheFillBatch.open && QueueFill(dst, x, y, w, h, color)) return;
+  // A store needs no vertices: the quad would be drawn from them at once,
+  // and every draw writes its own.
+  const bool store = FillIsAStore(x, y, w, h, color);
+  if (!store && !WriteQuad(dt->vertexBuffer, static_cast<float>(x), static_cast<float>(y),
+                           static_cast<float>(w), static_cast<float>(h), color, 0, 0, 0, 0)) {
+    return;
+  }
+  if (!BeginSceneOnce() || !SetRenderTargetSurface(dst)) return;
+  device->SetRenderState(plat::D3DRS_TEXTUREFACTOR, color);
+  device->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_TFACTOR);
+  device->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_TFACTOR);
+  device->SetStreamSource(0, dt->vertexBuffer, 0, sizeof(QuadVertex));
+  device->SetFVF(kQuadFvf);
+  if (store) {
+    plat::Rect r{x, y, x + w, y + h};
+    device->ColorFill(dt->lpSurface, &r, color);
+  } else {
+    device->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
+  }
+  RestoreCurrentRenderTarget();
 }
 
 // ---- blits
@@ -393,17 +424,7 @@ void DDBltStretch(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, 
 
 // ---- scene and render target
 
-std::uint32_t TransmitColorFor(SD* dst) {
-  if (!lpDTCon) return 0;
-  return dst == &BackBuffer ? lpDTCon->backBufferTransmit : lpDTCon->textureTransmit;
-}
-
-bool RestoreCurrentRenderTarget() {
-  if (!lpDTCon || !lpDTCon->currentTarget) return true;
-  return SetRenderTargetSurface(lpDTCon->currentTarget);
-}
-
-bool BeginSceneOnce() {
+bool BeginSceneNow() {
   if (!lpDevice || !lpDTCon) return false;
   if (lpDTCon->inScene) return true;
   plat::HResult hr = lpDevice->BeginScene();
@@ -422,14 +443,9 @@ void EndSceneIfBegun() {
   }
 }
 
-bool SetRenderTargetSurface(SD* sd) {
-  if (!lpDevice || !sd || !sd->lpDT || !sd->lpDT->renderTarget || !sd->lpDT->lpSurface) return false;
-  plat::HResult hr = lpDevice->SetRenderTarget(0, sd->lpDT->lpSurface);
-  if (hr != plat::D3D_OK) {
-    ReportAndDebugF("SetRenderTarget Err %x (%s)", static_cast<unsigned>(hr), sd->szFileName);
-    return false;
-  }
-  return true;
+bool ReportRenderTargetFailure(plat::HResult hr, SD* sd) {
+  ReportAndDebugF("SetRenderTarget Err %x (%s)", static_cast<unsigned>(hr), sd->szFileName);
+  return false;
 }
 
 bool IsFullScreenBackBuffer(SD* sd) { return sd == &BackBuffer && DDWindowed == 0; }

@@ -15,15 +15,43 @@ void DDBltStretch(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, 
 bool ClipBlitRects(SD* dst, int* x, int* y, int* w, int* h, SD* src, int* sx, int* sy, int* sw,
                    int* sh);
 void ApplyAliasMirror(SD* src, int* sx, int* sy, int* sw, int* sh);
-bool BeginSceneOnce();
 void EndSceneIfBegun();
-bool SetRenderTargetSurface(SD* sd);
 bool IsFullScreenBackBuffer(SD* sd);
+
+// Every fill and blit takes the steps below, so they are inline, with only
+// their rare ways out of line.
+bool BeginSceneNow();
+bool ReportRenderTargetFailure(plat::HResult hr, SD* sd);
+
+inline bool BeginSceneOnce() {
+  if (lpDTCon && lpDTCon->inScene && lpDevice) return true;
+  return BeginSceneNow();
+}
+
+inline bool SetRenderTargetSurface(SD* sd) {
+  if (!lpDevice || !sd || !sd->lpDT || !sd->lpDT->renderTarget || !sd->lpDT->lpSurface) return false;
+  plat::HResult hr = lpDevice->SetRenderTarget(0, sd->lpDT->lpSurface);
+  return hr == plat::D3D_OK || ReportRenderTargetFailure(hr, sd);
+}
+
 // The device back to the surface drawing returns to after every operation.
-bool RestoreCurrentRenderTarget();
+inline bool RestoreCurrentRenderTarget() {
+  if (!lpDTCon || !lpDTCon->currentTarget) return true;
+  return SetRenderTargetSurface(lpDTCon->currentTarget);
+}
+
 // The transmit colour of a destination's kind: the back buffer's, or the
 // textures' transparent black.
-std::uint32_t TransmitColorFor(SD* dst);
+inline std::uint32_t TransmitColorFor(SD* dst) {
+  if (!lpDTCon) return 0;
+  return dst == &BackBuffer ? lpDTCon->backBufferTransmit : lpDTCon->textureTransmit;
+}
+
+// Draws every fill and blit the general way, pixel by pixel in the
+// devices and without the shortcuts here, so that tests can compare the
+// fast paths with it. Holds for the display that exists when it is called.
+void ForceGeneralDrawing(bool on);
+bool GeneralDrawing();
 
 // Writes a quad (top-left, bottom-left, top-right, bottom-right at pixel - 0.5)
 // into a surface's own four-vertex buffer; false when the buffer cannot be

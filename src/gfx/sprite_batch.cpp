@@ -109,8 +109,8 @@ bool SameSpriteRun(const SpriteCommand& a, const SpriteCommand& b) {
 void BatchBuffers::Release() {
   ReleaseObject(indexBuffer);
   ReleaseObject(vertexBuffer);
+  // The scratch is emptied and keeps its storage for the next run.
   scratch.clear();
-  scratch.shrink_to_fit();
 }
 
 // ---- fills

@@ -92,23 +92,23 @@ void Direct3DResource::Attach(bool holdDevice, bool countDefault) {
 Direct3DSurface::Direct3DSurface(Direct3DDevice* device, const D3DSurfaceDesc& desc, bool lockable,
                                  Direct3DTexture* container)
     : Direct3DResource(device, desc.Pool), desc_(desc), lockable_(lockable), container_(container) {
-  int bytes = BitsOfFormat(desc.Format) / 8;
-  int padding = std::max(0, GetDisplayFaults().pitchPaddingBytes);
-  padding -= padding % std::max(bytes, 1);
-  pitch_ = ((static_cast<int>(desc.Width) * bytes + 3) & ~3) + ((padding + 3) & ~3);
-  pitch_ -= pitch_ % std::max(bytes, 1);
+  const int bytes = BitsOfFormat(desc.Format) / 8;
+  pitch_ = SurfacePitch(static_cast<int>(desc.Width) * bytes, bytes, GetDisplayFaults().pitchPaddingBytes);
   pixels_.assign(static_cast<std::size_t>(pitch_) * desc.Height, 0);
   rowKnown_.assign(desc.Height, 0);
   rowMasks_.assign(2 * static_cast<std::size_t>(desc.Height), 0);
 }
 
-Direct3DSurface::SpanAlpha Direct3DSurface::AlphaOfSpan(int y, int x, int n) const {
+Direct3DSurface::SpanAlpha Direct3DSurface::WorkOutAlphaOfSpan(int y, int x, int n) const {
   constexpr int kBlock = 64;
-  // A locked surface may be written at any time.
-  if (desc_.Format != D3DFMT_A8R8G8B8 || locked_ || Width() > 64 * kBlock || n <= 0) return kSpanMixed;
+  // A locked surface may be written at any time; other formats and wider
+  // rows are not known this way.
+  if (locked_ || n <= 0) return kSpanMixed;
   const auto row = static_cast<std::size_t>(y);
   std::uint64_t* masks = &rowMasks_[2 * row];
-  if (!rowKnown_[row]) {
+  if (desc_.Format != D3DFMT_A8R8G8B8 || Width() > 64 * kBlock) {
+    masks[0] = masks[1] = 0;
+  } else {
     using P = RawPixel<4>::Type;
     const auto* p = reinterpret_cast<const P*>(Row(y));
     masks[0] = masks[1] = 0;
@@ -125,13 +125,9 @@ Direct3DSurface::SpanAlpha Direct3DSurface::AlphaOfSpan(int y, int x, int n) con
         if ((all >> 24) == 255) masks[0] |= 1ull << b;
       }
     }
-    rowKnown_[row] = 1;
   }
-  const int first = x / kBlock, last = (x + n - 1) / kBlock;
-  const std::uint64_t span = (last - first == 63 ? ~0ull : ((1ull << (last - first + 1)) - 1)) << first;
-  if ((masks[0] & span) == span) return kSpanOpaque;
-  if ((masks[1] & span) == span) return kSpanOpaqueOrClear;
-  return kSpanMixed;
+  rowKnown_[row] = 1;
+  return AlphaOfSpan(y, x, n);
 }
 
 Direct3DSurface::~Direct3DSurface() { device_->Refund(videoBytes_); }
@@ -245,7 +241,25 @@ HResult Direct3DTexture::UnlockRect(std::uint32_t level) {
 }
 
 Direct3DBuffer::Direct3DBuffer(Direct3DDevice* device, std::uint32_t length, D3DPool pool)
-    : Direct3DResource(device, pool), data_(length, 0) {}
+    : Direct3DResource(device, pool) {
+  auto& spare = device->spareStorage_;
+  for (std::size_t i = 0; i < spare.size(); ++i) {
+    if (spare[i].capacity() >= length) {
+      data_ = std::move(spare[i]);
+      spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  data_.assign(length, 0);
+}
+
+Direct3DBuffer::~Direct3DBuffer() {
+  constexpr std::size_t kKept = 4;
+  auto& spare = device_->spareStorage_;
+  if (data_.capacity() < 4096) return;  // small ones cost nothing to make again
+  if (spare.size() >= kKept) spare.erase(spare.begin());
+  spare.push_back(std::move(data_));
+}
 
 // ---- the device
 
@@ -459,7 +473,12 @@ HResult Direct3DDevice::DrawPrimitive(D3DPrimitiveType type, std::uint32_t start
   const std::uint8_t* first = stream_->Data() + streamOffset_ + startVertex * streamStride_;
   // The vertices are read where they are, as they were written.
   if (reinterpret_cast<std::uintptr_t>(first) % alignof(D3DTLVertex) == 0) {
-    DrawTriangles(type, reinterpret_cast<const D3DTLVertex*>(first), count);
+    const auto* v = reinterpret_cast<const D3DTLVertex*>(first);
+    // The program's draw, a quad, goes to the span loops first.
+    if (type == D3DPT_TRIANGLESTRIP && count == 2 && target_ && !generalRaster_ && DrawAxisQuad(v)) {
+      return D3D_OK;
+    }
+    DrawTriangles(type, v, count);
     return D3D_OK;
   }
   std::vector<D3DTLVertex> v(static_cast<std::size_t>(vertices));
@@ -492,6 +511,9 @@ HResult Direct3DDevice::DrawIndexedPrimitive(D3DPrimitiveType type, std::int32_t
       return D3DERR_INVALIDCALL;
     }
     std::memcpy(&v[i], stream_->Data() + at, sizeof(D3DTLVertex));
+  }
+  if (type == D3DPT_TRIANGLESTRIP && count == 2 && target_ && !generalRaster_ && DrawAxisQuad(v)) {
+    return D3D_OK;
   }
   DrawTriangles(type, v, count);
   return D3D_OK;
@@ -616,6 +638,25 @@ HResult Direct3DDevice::UpdateSurface(Direct3DSurface* src, const Rect* srcRect,
   for (int y = 0; y < s.Height(); ++y) {
     std::memcpy(dst->Row(d.y + y) + d.x * bpp, std::as_const(*src).Row(s.top + y) + s.left * bpp,
                 static_cast<std::size_t>(s.Width() * bpp));
+  }
+  return D3D_OK;
+}
+
+HResult Direct3DDevice::ColorFill(Direct3DSurface* surface, const Rect* rect, std::uint32_t argb) {
+  if (!surface || surface->Pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  Rect r = rect ? *rect : Rect{0, 0, surface->Width(), surface->Height()};
+  const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+  const int right = std::min(r.right, surface->Width()), bottom = std::min(r.bottom, surface->Height());
+  if (left >= right) return D3D_OK;
+  const std::uint32_t raw = ArgbToFormat(surface->Format(), argb);
+  const int bytes = BitsOfFormat(surface->Format()) / 8;
+  for (int y = top; y < bottom; ++y) {
+    std::uint8_t* row = surface->Row(y) + left * bytes;
+    if (bytes == 4) {
+      FillRun<4>(row, right - left, raw);
+    } else {
+      FillRun<2>(row, right - left, raw);
+    }
   }
   return D3D_OK;
 }

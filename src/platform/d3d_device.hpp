@@ -6,6 +6,7 @@
 // rasteriser with the stage-0 colour and alpha operations and alpha blending,
 // Clear, and the lost / not-reset / reset states. Present shows the back
 // buffer through PresentFrame.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -237,12 +238,27 @@ class Direct3DSurface : public Direct3DResource {
   const std::uint8_t* Row(int y) const {
     return pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
   }
+  // Row y0 for writing rows [y0, y1) at once.
+  std::uint8_t* RowsToWrite(int y0, int y1) {
+    std::fill(rowKnown_.begin() + y0, rowKnown_.begin() + y1, 0);
+    return pixels_.data() + static_cast<std::ptrdiff_t>(y0) * pitch_;
+  }
   // Of n texels of an A8R8G8B8 row from column x on: whether all are
   // opaque, or opaque or clear (alpha 0), as the blits that read them ask.
   // Known by blocks of 64 texels, worked out once after each write to the
   // row; kSpanMixed when not known that way, and for other formats.
   enum SpanAlpha : std::uint8_t { kSpanMixed, kSpanOpaque, kSpanOpaqueOrClear };
-  SpanAlpha AlphaOfSpan(int y, int x, int n) const;
+  SpanAlpha AlphaOfSpan(int y, int x, int n) const {
+    const auto row = static_cast<std::size_t>(y);
+    if (!rowKnown_[row] || locked_ || n <= 0) return WorkOutAlphaOfSpan(y, x, n);
+    const int first = x >> 6, last = (x + n - 1) >> 6;
+    const std::uint64_t span =
+        (last - first == 63 ? ~0ull : ((1ull << (last - first + 1)) - 1)) << first;
+    const std::uint64_t* masks = &rowMasks_[2 * row];
+    if ((masks[0] & span) == span) return kSpanOpaque;
+    if ((masks[1] & span) == span) return kSpanOpaqueOrClear;
+    return kSpanMixed;
+  }
   std::uint32_t ReadArgb(int x, int y) const;  // as 0xAARRGGBB
   void WriteArgb(int x, int y, std::uint32_t argb);
   std::uint32_t RawAt(int x, int y) const;     // the stored value
@@ -256,12 +272,13 @@ class Direct3DSurface : public Direct3DResource {
                   Direct3DTexture* container);
   ~Direct3DSurface() override;
   std::uint32_t ReleaseSelf() { return RefCounted::Release(); }
+  SpanAlpha WorkOutAlphaOfSpan(int y, int x, int n) const;
 
   D3DSurfaceDesc desc_;
   bool lockable_;
   Direct3DTexture* container_;
   int pitch_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  PixelStore pixels_;
   // Per row, whether the masks are known, and per block of 64 texels a bit:
   // all opaque, all opaque or clear.
   mutable std::vector<std::uint8_t> rowKnown_;
@@ -307,6 +324,7 @@ class Direct3DBuffer : public Direct3DResource {
 
  protected:
   Direct3DBuffer(Direct3DDevice* device, std::uint32_t length, D3DPool pool);
+  ~Direct3DBuffer() override;
   std::vector<std::uint8_t> data_;
   bool locked_ = false;
 };
@@ -336,6 +354,10 @@ class Direct3DDevice : public RefCounted {
   HResult EndScene();
   HResult Clear(std::uint32_t count, const Rect* rects, std::uint32_t flags, std::uint32_t color,
                 float z, std::uint32_t stencil);
+  // Stores the colour in every pixel of the rectangle (null: the whole
+  // surface), cut to the surface, without blending; the surface must be in
+  // the default pool.
+  HResult ColorFill(Direct3DSurface* surface, const Rect* rect, std::uint32_t argb);
   HResult SetRenderTarget(std::uint32_t index, Direct3DSurface* surface) {
     if (index != 0 || !surface || !surface->IsRenderTarget()) return D3DERR_INVALIDCALL;
     if (TakeFault(GetDisplayFaults().failSetRenderTarget)) return D3DERR_INVALIDCALL;
@@ -420,12 +442,14 @@ class Direct3DDevice : public RefCounted {
   // Shades every pixel of a quad through the general per-pixel code instead
   // of the specialised span loops, so tests can compare the two.
   void ForceGeneralRaster(bool on) { generalRaster_ = on; }
+  bool GeneralRaster() const { return generalRaster_; }
 
  private:
   friend class Direct3D;
   friend class Direct3DResource;
   friend class Direct3DSurface;
   friend class Direct3DTexture;
+  friend class Direct3DBuffer;
   friend HResult D3DXCreateTextureFromFileEx(Direct3DDevice*, const char*, std::uint32_t,
                                              std::uint32_t, std::uint32_t, std::uint32_t,
                                              D3DFormat, D3DPool, std::uint32_t, std::uint32_t,
@@ -446,8 +470,11 @@ class Direct3DDevice : public RefCounted {
   std::uint32_t QuadColor(std::uint32_t diffuseArgb) const;
   bool DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t diffuse, const int* columns,
                      const int* rows, bool sample);
-  bool DrawContiguousRows(int x0, int x1, int y0, int y1, int column, int step, const int* rows);
+  bool CopyQuadAsItIs(int x0, int x1, int y0, int y1, std::uint32_t diffuseArgb, int c0,
+                      int columnStep, int r0, int rowStep);
   bool FillQuadColor(int x0, int x1, int y0, int y1, std::uint32_t argb);
+  bool UsualBlend() const;
+  void UpdateShadeTable(std::uint32_t diffuseArgb);
 
   Direct3D* d3d_;
   Handle window_;
@@ -479,9 +506,11 @@ class Direct3DDevice : public RefCounted {
   std::uint8_t shadeTable_[4][256] = {};
   // Scratch of the quad path, kept so that a quad allocates nothing.
   std::vector<int> columns_;
-  int columnStep_ = 0;  // 1 or -1 when columns_ is known to run one by one
   std::vector<int> rows_;
   std::vector<std::uint32_t> span_;
+  // The storage of buffers gone, for the next ones: the batches make and
+  // drop a buffer of each kind for every run they draw.
+  std::vector<std::vector<std::uint8_t>> spareStorage_;
 };
 
 class Direct3D : public RefCounted {

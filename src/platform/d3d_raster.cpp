@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d_device.hpp"
-#include "platform/pixel_rows.hpp"
+#include "platform/d3d_pixels.hpp"
+#include "platform/d3d_quad_rows.hpp"
 
 namespace plat {
 namespace {
+
+using namespace pixels;
 
 struct Color {
   int a, r, g, b;
@@ -85,36 +89,17 @@ int Wrap(int v, int size, std::uint32_t mode) {
 // floor((t0 + (p - at) * dt) * size + 1e-5), wrapped by the address mode,
 // for a vertex at position at with texture coordinate t0. The value is
 // monotonic in p, so when both ends fit an int every value does, and the
-// loop needs no test per pixel. Returns 1 or -1 when the coordinates are
-// known to run one by one up or down from the first, else 0.
-int TexelCoords(int* out, int p0, int p1, double at, double t0, double dt, int size,
+// loop needs no test per pixel.
+void TexelCoords(int* out, int p0, int p1, double at, double t0, double dt, int size,
                 std::uint32_t mode) {
   auto value = [&](int p) { return (t0 + (p - at) * dt) * size + 1e-5; };
   const int n = p1 - p0;
-  // One texel per pixel on a texture of a power-of-two size, from a texel
-  // edge, with pixel centres half-way between vertex positions: every value
-  // is then an exact half-integer plus the bias, so the texels run one by one
-  // from the first.
-  const double unit = 1.0 / size, half = at + 0.5, start = t0 * size;
-  const bool exact = (size & (size - 1)) == 0 && (dt == unit || dt == -unit) &&
-                     std::fabs(half) < 1e9 && half == static_cast<double>(static_cast<long long>(half)) &&
-                     std::fabs(start) < 1e9 &&
-                     start == static_cast<double>(static_cast<long long>(start));
-  if (exact) {
-    const int step = dt > 0 ? 1 : -1;
-    const int c0 = static_cast<int>(std::floor(value(p0)));
-    for (int i = 0; i < n; ++i) out[i] = c0 + step * i;
-    const int last = out[n - 1];
-    if (std::min(c0, last) >= 0 && std::max(c0, last) < size) return step;
-    for (int i = 0; i < n; ++i) out[i] = Wrap(out[i], size, mode);
-    return 0;
-  }
   const double first = value(p0), last = value(p1 - 1);
   const bool fits = first > -2147483648.0 && first < 2147483647.0 && last > -2147483648.0 &&
                     last < 2147483647.0;
   if (!fits) {
     for (int p = p0; p < p1; ++p) out[p - p0] = Wrap(static_cast<int>(std::floor(value(p))), size, mode);
-    return 0;
+    return;
   }
   for (int i = 0; i < n; ++i) {
     const double v = (t0 + ((p0 + i) - at) * dt) * size + 1e-5;
@@ -122,9 +107,38 @@ int TexelCoords(int* out, int p0, int p1, double at, double t0, double dt, int s
     out[i] = t - (t > v ? 1 : 0);
   }
   const int lo = std::min(out[0], out[n - 1]), hi = std::max(out[0], out[n - 1]);
-  if (lo >= 0 && hi < size) return 0;
+  if (lo >= 0 && hi < size) return;
   for (int i = 0; i < n; ++i) out[i] = Wrap(out[i], size, mode);
-  return 0;
+}
+
+// The same coordinates in the case where they are known without working
+// out each: one texel per pixel on a texture of a power-of-two size, from
+// a texel edge, with pixel centres half-way between vertex positions. Every
+// value is then an exact half-integer plus the bias, so the texels run one
+// by one from the first. Returns 1 or -1 (up or down) with the first in
+// *first when that is so and all lie inside the texture, else 0.
+int ExactTexels(int p0, int n, double at, double t0, double dt, int size, int* first) {
+  const double unit = 1.0 / size, half = at + 0.5, start = t0 * size;
+  const bool exact = (size & (size - 1)) == 0 && (dt == unit || dt == -unit) &&
+                     std::fabs(half) < 1e9 && half == static_cast<double>(static_cast<long long>(half)) &&
+                     std::fabs(start) < 1e9 &&
+                     start == static_cast<double>(static_cast<long long>(start));
+  if (!exact) return 0;
+  const int step = dt > 0 ? 1 : -1;
+  const int c0 = static_cast<int>(std::floor((t0 + (p0 - at) * dt) * size + 1e-5));
+  const int last = c0 + step * (n - 1);
+  if (std::min(c0, last) < 0 || std::max(c0, last) >= size) return 0;
+  *first = c0;
+  return step;
+}
+
+// The ceiling of v held to [0, limit]: the same first and end pixels as
+// clamping the ceiling, without a library call.
+inline int CeilWithin(float v, int limit) {
+  if (!(v > 0.0f)) return 0;
+  if (!(v < static_cast<float>(limit))) return limit;
+  const int i = static_cast<int>(v);
+  return i < v ? i + 1 : i;
 }
 
 // std::floor and std::ceil to int without a library call, the same values
@@ -138,66 +152,6 @@ inline int CeilInt(double v) {
   if (!(v > -2147483648.0 && v < 2147483647.0)) return static_cast<int>(std::ceil(v));
   const int i = static_cast<int>(v);
   return i < v ? i + 1 : i;
-}
-
-// Pixel access with the format fixed at compile time, for the span loops;
-// the same conversions as FormatToArgb and ArgbToFormat.
-template <D3DFormat F>
-constexpr bool kWide = F == D3DFMT_A8R8G8B8 || F == D3DFMT_X8R8G8B8;
-
-template <D3DFormat F>
-inline std::uint32_t Load(const std::uint8_t* row, int x) {
-  if constexpr (kWide<F>) {
-    std::uint32_t v;
-    std::memcpy(&v, row + 4 * x, 4);
-    return v;
-  } else {
-    return static_cast<std::uint32_t>(row[2 * x] | row[2 * x + 1] << 8);
-  }
-}
-
-template <D3DFormat F>
-inline void Store(std::uint8_t* row, int x, std::uint32_t v) {
-  if constexpr (kWide<F>) {
-    std::memcpy(row + 4 * x, &v, 4);
-  } else {
-    row[2 * x] = static_cast<std::uint8_t>(v);
-    row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
-  }
-}
-
-inline std::uint32_t Expand5(std::uint32_t v) { return (v << 3) | (v >> 2); }
-inline std::uint32_t Expand6(std::uint32_t v) { return (v << 2) | (v >> 4); }
-
-template <D3DFormat F>
-inline std::uint32_t ToArgb(std::uint32_t v) {
-  if constexpr (F == D3DFMT_A8R8G8B8) {
-    return v;
-  } else if constexpr (F == D3DFMT_X8R8G8B8) {
-    return 0xFF000000u | (v & 0xFFFFFF);
-  } else if constexpr (F == D3DFMT_R5G6B5) {
-    return 0xFF000000u | Expand5((v >> 11) & 31) << 16 | Expand6((v >> 5) & 63) << 8 |
-           Expand5(v & 31);
-  } else {
-    std::uint32_t a = F == D3DFMT_X1R5G5B5 || (v & 0x8000) ? 0xFFu : 0u;
-    return a << 24 | Expand5((v >> 10) & 31) << 16 | Expand5((v >> 5) & 31) << 8 | Expand5(v & 31);
-  }
-}
-
-template <D3DFormat F>
-inline std::uint32_t FromArgb(std::uint32_t argb) {
-  std::uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-  if constexpr (F == D3DFMT_A8R8G8B8) {
-    return argb;
-  } else if constexpr (F == D3DFMT_X8R8G8B8) {
-    return 0xFF000000u | (argb & 0xFFFFFF);
-  } else if constexpr (F == D3DFMT_R5G6B5) {
-    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
-  } else if constexpr (F == D3DFMT_A1R5G5B5) {
-    return (a >= 128 ? 0x8000u : 0u) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-  } else {
-    return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-  }
 }
 
 // One row of texels as 0xAARRGGBB, through the stage table unless it changes nothing.
@@ -235,11 +189,6 @@ enum class BlendKind { None, Usual, Other };
 struct BlendParams {
   std::uint32_t srcBlend, dstBlend;
 };
-
-// Blends one row of shaded colours into the target row and writes it.
-// Whether reading a stored value as 0xAARRGGBB and storing it again changes it.
-template <D3DFormat F>
-constexpr bool kRoundTrips = F == D3DFMT_A8R8G8B8 || F == D3DFMT_R5G6B5 || F == D3DFMT_A1R5G5B5;
 
 // Blends one row of shaded colours into the target row and writes it.
 template <D3DFormat F, BlendKind kBlend>
@@ -303,158 +252,6 @@ WriteFn PickWrite(D3DFormat f) {
   }
 }
 
-// ---- the fused row loops of the usual case: texels as they are (the stage
-// operations change nothing), blended by their own alpha, each texel row
-// read straight across. Each returns false, having written nothing, for a row
-// whose texels are not all opaque or clear; the general row loops take it.
-
-// src points at the texel of the run's first pixel; kStep is 1 left to
-// right, -1 for a mirrored run.
-using RunFn = bool (*)(std::uint8_t* dst, const std::uint8_t* src, int n,
-                       Direct3DSurface::SpanAlpha texels);
-
-template <int kBytes>
-using Px = typename RawPixel<kBytes>::Type;
-
-// A8R8G8B8 onto X8R8G8B8 (kArgbTarget false) or A8R8G8B8 in one pass:
-// opaque texels are copied, clear ones leave the target (with its unused
-// byte set on X8R8G8B8, as storing it again does), and texels of any other
-// alpha also leave it for now; those, if any, are then blended one by one
-// from the target values they left, as the general rows blend them.
-template <int kStep, bool kArgbTarget>
-bool RunArgb(std::uint8_t* dst, const std::uint8_t* src, int n, Direct3DSurface::SpanAlpha texels) {
-  constexpr std::uint32_t kKeep = kArgbTarget ? 0u : 0xFF000000u;
-  const auto* s = reinterpret_cast<const Px<4>*>(src);
-  auto* d = reinterpret_cast<Px<4>*>(dst);
-  // Alpha + 1 is 1 or 256 for clear and opaque texels, 2..255 for the rest.
-  std::uint32_t partial = 0, all = 0xFFFFFFFFu;
-  if (texels == Direct3DSurface::kSpanOpaqueOrClear) {
-    all = 0;
-  } else if (texels != Direct3DSurface::kSpanOpaque) {
-    for (int i = 0; i < n; ++i) {
-      const std::uint32_t t = s[kStep * i];
-      partial |= ((t >> 24) + 1) & 0xFE;
-      all &= t;
-    }
-  }
-  if (partial == 0 && (all >> 24) == 255) {
-    // All opaque: a copy.
-    if constexpr (kStep == 1) {
-      std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
-    } else {
-      for (int i = 0; i < n; ++i) d[i] = s[kStep * i];
-    }
-    return true;
-  }
-  if (partial == 0) {
-    for (int i = 0; i < n; ++i) {
-      const std::uint32_t t = s[kStep * i];
-      const std::uint32_t opaque = static_cast<std::uint32_t>(static_cast<std::int32_t>(t) >> 31);
-      d[i] = (t & opaque) | ((d[i] | kKeep) & ~opaque);
-    }
-    return true;
-  }
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t t = s[kStep * i], ks = t >> 24;
-    if (ks == 255) {
-      d[i] = t;
-      continue;
-    }
-    const std::uint32_t dv = d[i] | kKeep;
-    if (ks == 0) {
-      d[i] = dv;
-      continue;
-    }
-    const std::uint32_t kd = 255 - ks;
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      out |= ((t >> shift & 0xFF) * ks + (dv >> shift & 0xFF) * kd + 127) / 255 << shift;
-    }
-    d[i] = out | kKeep;
-  }
-  return true;
-}
-
-// A1R5G5B5 onto R5G6B5: the alpha bit chooses; green gains its low bit from
-// its top one, as widening to eight bits and narrowing to six does.
-template <int kStep>
-bool Run1555Onto565(std::uint8_t* dst, const std::uint8_t* src, int n, Direct3DSurface::SpanAlpha) {
-  const auto* s = reinterpret_cast<const Px<2>*>(src);
-  auto* d = reinterpret_cast<Px<2>*>(dst);
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t t = s[kStep * i];
-    const std::uint32_t g = (t >> 5) & 31;
-    const std::uint32_t c = ((t & 0x7C00) << 1) | ((g << 1 | g >> 4) << 5) | (t & 31);
-    const std::uint32_t m = 0u - (t >> 15);
-    d[i] = static_cast<std::uint16_t>((c & m) | (d[i] & ~m));
-  }
-  return true;
-}
-
-// A1R5G5B5 onto A1R5G5B5: opaque texels are copied, clear ones leave the target.
-template <int kStep>
-bool Run1555Onto1555(std::uint8_t* dst, const std::uint8_t* src, int n, Direct3DSurface::SpanAlpha) {
-  const auto* s = reinterpret_cast<const Px<2>*>(src);
-  auto* d = reinterpret_cast<Px<2>*>(dst);
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t t = s[kStep * i];
-    const std::uint32_t m = 0u - (t >> 15);
-    d[i] = static_cast<std::uint16_t>((t & m) | (d[i] & ~m));
-  }
-  return true;
-}
-
-template <int kStep>
-RunFn PickRun(D3DFormat texture, D3DFormat target) {
-  if (texture == D3DFMT_A8R8G8B8 && target == D3DFMT_X8R8G8B8) return RunArgb<kStep, false>;
-  if (texture == D3DFMT_A8R8G8B8 && target == D3DFMT_A8R8G8B8) return RunArgb<kStep, true>;
-  if (texture == D3DFMT_A1R5G5B5 && target == D3DFMT_R5G6B5) return Run1555Onto565<kStep>;
-  if (texture == D3DFMT_A1R5G5B5 && target == D3DFMT_A1R5G5B5) return Run1555Onto1555<kStep>;
-  return nullptr;
-}
-
-// One colour over a whole quad: stored as it is, or blended by tables, one
-// per channel, of what each target value becomes. False when the quad is
-// left to the general rows.
-template <D3DFormat F>
-bool FillColorRows(Direct3DSurface* target, int x0, int x1, int y0, int y1, std::uint32_t argb,
-                   bool blend) {
-  constexpr int kBytes = kWide<F> ? 4 : 2;
-  const std::uint32_t alpha = argb >> 24;
-  const int n = x1 - x0;
-  if (!blend || alpha == 255) {
-    const std::uint32_t raw = FromArgb<F>(argb);
-    for (int y = y0; y < y1; ++y) FillRun<kBytes>(target->Row(y) + x0 * kBytes, n, raw);
-    return true;
-  }
-  if (alpha == 0) {
-    if constexpr (kRoundTrips<F>) return true;  // blends to the target itself
-    return false;
-  }
-  // Small quads are cheaper blended pixel by pixel than by building tables.
-  if (static_cast<std::int64_t>(n) * (y1 - y0) < 1024) return false;
-  std::uint8_t table[4][256];
-  const std::uint32_t ks = alpha, kd = 255 - alpha;
-  for (int ch = 0; ch < 4; ++ch) {
-    const std::uint32_t sc = (argb >> (24 - 8 * ch)) & 0xFF;
-    for (std::uint32_t v = 0; v < 256; ++v) {
-      table[ch][v] = static_cast<std::uint8_t>((sc * ks + v * kd + 127) / 255);
-    }
-  }
-  for (int y = y0; y < y1; ++y) {
-    std::uint8_t* row = target->Row(y);
-    for (int x = x0; x < x1; ++x) {
-      const std::uint32_t d = ToArgb<F>(Load<F>(row, x));
-      const std::uint32_t out = static_cast<std::uint32_t>(table[0][d >> 24]) << 24 |
-                                static_cast<std::uint32_t>(table[1][(d >> 16) & 0xFF]) << 16 |
-                                static_cast<std::uint32_t>(table[2][(d >> 8) & 0xFF]) << 8 |
-                                table[3][d & 0xFF];
-      Store<F>(row, x, FromArgb<F>(out));
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 // The colour of a quad that reads no texture: the shader sees opaque black
@@ -489,67 +286,99 @@ std::uint32_t Direct3DDevice::QuadColor(std::uint32_t diffuseArgb) const {
   return PackColor(out);
 }
 
-// A quad of one colour (no texture read). False when the target's format
-// or the blend has no loop here.
+// A quad of one colour (no texture read). False, with nothing drawn, when
+// the blend has no loop here.
 bool Direct3DDevice::FillQuadColor(int x0, int x1, int y0, int y1, std::uint32_t argb) {
-  Direct3DSurface* target = target_;
   const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
-  if (blend && !(renderStates_[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
-                 renderStates_[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA)) {
-    return false;
-  }
-  switch (target->Format()) {
-    case D3DFMT_A8R8G8B8: return FillColorRows<D3DFMT_A8R8G8B8>(target, x0, x1, y0, y1, argb, blend);
-    case D3DFMT_X8R8G8B8: return FillColorRows<D3DFMT_X8R8G8B8>(target, x0, x1, y0, y1, argb, blend);
-    case D3DFMT_R5G6B5: return FillColorRows<D3DFMT_R5G6B5>(target, x0, x1, y0, y1, argb, blend);
-    case D3DFMT_A1R5G5B5: return FillColorRows<D3DFMT_A1R5G5B5>(target, x0, x1, y0, y1, argb, blend);
-    case D3DFMT_X1R5G5B5: return FillColorRows<D3DFMT_X1R5G5B5>(target, x0, x1, y0, y1, argb, blend);
-    default: return false;
-  }
+  if (blend && !UsualBlend()) return false;
+  return FillColorQuad(target_, x0, x1, y0, y1, argb, blend);
 }
 
-// Rows of a quad that reads its texture one texel per pixel from one column
-// on, in the usual case (see the fused loops above). False when the formats
-// have no fused loop; a row the loop refuses goes through the general rows.
-bool Direct3DDevice::DrawContiguousRows(int x0, int x1, int y0, int y1, int column, int step,
-                                        const int* rows) {
+bool Direct3DDevice::UsualBlend() const {
+  return renderStates_[D3DRS_ALPHABLENDENABLE] != 0 &&
+         renderStates_[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
+         renderStates_[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA;
+}
+
+// The stage operations on a quad of one diffuse colour as a table per
+// channel (each channel out depends only on the same channel of the texel),
+// made again only when the states that make it change.
+void Direct3DDevice::UpdateShadeTable(std::uint32_t diffuseArgb) {
+  const std::uint32_t key[8] = {stageStates_[0][D3DTSS_COLOROP],   stageStates_[0][D3DTSS_ALPHAOP],
+                                stageStates_[0][D3DTSS_COLORARG1], stageStates_[0][D3DTSS_COLORARG2],
+                                stageStates_[0][D3DTSS_ALPHAARG1], stageStates_[0][D3DTSS_ALPHAARG2],
+                                diffuseArgb, renderStates_[D3DRS_TEXTUREFACTOR]};
+  if (shadeValid_ && std::memcmp(key, shadeKey_, sizeof key) == 0) return;
+  const Color diffuse = Unpack(diffuseArgb), factor = Unpack(key[7]);
+  auto pick = [&](std::uint32_t arg, const Color& texel) -> const Color& {
+    switch (arg & 0xF) {
+      case D3DTA_TEXTURE: return texel;
+      case D3DTA_TFACTOR: return factor;
+      default: return diffuse;
+    }
+  };
+  bool identity = true;
+  for (int t = 0; t < 256; ++t) {
+    const Color texel{t, t, t, t};
+    int out[4];
+    if (key[0] == D3DTOP_DISABLE) {
+      out[0] = diffuse.a, out[1] = diffuse.r, out[2] = diffuse.g, out[3] = diffuse.b;
+    } else {
+      const Color &c1 = pick(key[2], texel), &c2 = pick(key[3], texel);
+      const Color &a1 = pick(key[4], texel), &a2 = pick(key[5], texel);
+      out[0] = Op(key[1], a1.a, a2.a, diffuse.a);
+      out[1] = Op(key[0], c1.r, c2.r, diffuse.r);
+      out[2] = Op(key[0], c1.g, c2.g, diffuse.g);
+      out[3] = Op(key[0], c1.b, c2.b, diffuse.b);
+    }
+    for (int ch = 0; ch < 4; ++ch) {
+      shadeTable_[ch][t] = static_cast<std::uint8_t>(out[ch]);
+      identity = identity && out[ch] == t;
+    }
+  }
+  std::memcpy(shadeKey_, key, sizeof key);
+  shadeIdentity_ = identity;
+  shadeValid_ = true;
+}
+
+// A quad that reads its texture one texel per pixel, columns from c0 and
+// rows from r0 by the steps given, in the usual case: texels as they are,
+// blended by their own alpha. False, with nothing drawn, when the states or
+// formats have no loop for it.
+bool Direct3DDevice::CopyQuadAsItIs(int x0, int x1, int y0, int y1, std::uint32_t diffuseArgb,
+                                    int c0, int columnStep, int r0, int rowStep) {
   Direct3DSurface* target = target_;
   const Direct3DSurface* tex = textures_[0]->Level0();
-  RunFn run = step > 0 ? PickRun<1>(tex->Format(), target->Format())
-                       : PickRun<-1>(tex->Format(), target->Format());
-  if (!run) return false;
-  const int n = x1 - x0;
-  const int dstBytes = BitsOfFormat(target->Format()) / 8;
-  const int srcBytes = BitsOfFormat(tex->Format()) / 8;
-  FetchFn fetch = PickFetch<false>(tex->Format());
-  WriteFn write = PickWrite<BlendKind::Usual>(target->Format());
-  const BlendParams bp{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
-  const int first = step > 0 ? column : column - n + 1;
-  for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* in = tex->Row(rows[y - y0]);
-    if (run(target->Row(y) + x0 * dstBytes, in + column * srcBytes, n,
-            tex->AlphaOfSpan(rows[y - y0], first, n))) {
-      continue;
+  if (static_cast<const void*>(tex) == static_cast<const void*>(target) || !UsualBlend()) return false;
+  CopyQuadFn copy = PickCopyQuad(tex->Format(), target->Format(), columnStep);
+  if (!copy) return false;
+  UpdateShadeTable(diffuseArgb);
+  if (!shadeIdentity_) return false;
+  const int n = x1 - x0, rows = y1 - y0;
+  // What the texel rows hold, as far as it is known.
+  Direct3DSurface::SpanAlpha texels = Direct3DSurface::kSpanMixed;
+  if (tex->Format() == D3DFMT_A8R8G8B8) {
+    const int first = columnStep > 0 ? c0 : c0 - n + 1;
+    texels = Direct3DSurface::kSpanOpaque;
+    for (int i = 0; i < rows && texels != Direct3DSurface::kSpanMixed; ++i) {
+      const Direct3DSurface::SpanAlpha row = tex->AlphaOfSpan(r0 + rowStep * i, first, n);
+      if (row != Direct3DSurface::kSpanOpaque) texels = row;
     }
-    span_.resize(static_cast<std::size_t>(n));
-    fetch(in, columns_.data(), n, shadeTable_, span_.data());
-    write(target->Row(y), x0, n, span_.data(), bp);
   }
+  const int dstBytes = BitsOfFormat(target->Format()) / 8, srcBytes = BitsOfFormat(tex->Format()) / 8;
+  copy(CopyQuad{target->RowsToWrite(y0, y1) + x0 * dstBytes, target->Pitch(),
+                tex->Row(r0) + c0 * srcBytes, static_cast<std::ptrdiff_t>(rowStep) * tex->Pitch(), n,
+                rows, texels});
   return true;
 }
 
-// The quad's pixels row by row: the stage operations by table (the diffuse
-// colour is the same at every pixel, so each channel out depends only on the
-// same channel of the texel), then the blend and the write, each loop chosen
-// once for the formats and states. False when a format has no loop.
+// The quad's pixels row by row: the stage operations by table, then the
+// blend and the write, each loop chosen once for the formats and states.
+// False, with nothing drawn, when a format has no loop.
 bool Direct3DDevice::DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t diffuseArgb,
                                    const int* columns, const int* rows, bool sample) {
   Direct3DSurface* target = target_;
   const Direct3DSurface* tex = textures_[0] ? textures_[0]->Level0() : nullptr;
-  if (!sample) {
-    const std::uint32_t argb = QuadColor(diffuseArgb);
-    if (FillQuadColor(x0, x1, y0, y1, argb)) return true;
-  }
   const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
   const BlendParams bp{renderStates_[D3DRS_SRCBLEND], renderStates_[D3DRS_DESTBLEND]};
   BlendKind kind = !blend ? BlendKind::None
@@ -560,70 +389,16 @@ bool Direct3DDevice::DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t
                   : kind == BlendKind::Usual ? PickWrite<BlendKind::Usual>(target->Format())
                                              : PickWrite<BlendKind::Other>(target->Format());
   if (!write) return false;
-
-  const std::uint32_t key[8] = {stageStates_[0][D3DTSS_COLOROP],   stageStates_[0][D3DTSS_ALPHAOP],
-                                stageStates_[0][D3DTSS_COLORARG1], stageStates_[0][D3DTSS_COLORARG2],
-                                stageStates_[0][D3DTSS_ALPHAARG1], stageStates_[0][D3DTSS_ALPHAARG2],
-                                diffuseArgb, renderStates_[D3DRS_TEXTUREFACTOR]};
+  const int n = x1 - x0;
   if (!sample) {
-    const std::uint32_t argb = QuadColor(diffuseArgb);
-    span_.assign(static_cast<std::size_t>(x1 - x0), argb);
-    for (int y = y0; y < y1; ++y) write(target->Row(y), x0, x1 - x0, span_.data(), bp);
+    span_.assign(static_cast<std::size_t>(n), QuadColor(diffuseArgb));
+    for (int y = y0; y < y1; ++y) write(target->Row(y), x0, n, span_.data(), bp);
     return true;
   }
-  if (!shadeValid_ || std::memcmp(key, shadeKey_, sizeof key) != 0) {
-    const Color diffuse = Unpack(diffuseArgb), factor = Unpack(key[7]);
-    auto pick = [&](std::uint32_t arg, const Color& texel) -> const Color& {
-      switch (arg & 0xF) {
-        case D3DTA_TEXTURE: return texel;
-        case D3DTA_TFACTOR: return factor;
-        default: return diffuse;
-      }
-    };
-    bool identity = true;
-    for (int t = 0; t < 256; ++t) {
-      const Color texel{t, t, t, t};
-      int out[4];
-      if (key[0] == D3DTOP_DISABLE) {
-        out[0] = diffuse.a, out[1] = diffuse.r, out[2] = diffuse.g, out[3] = diffuse.b;
-      } else {
-        const Color &c1 = pick(key[2], texel), &c2 = pick(key[3], texel);
-        const Color &a1 = pick(key[4], texel), &a2 = pick(key[5], texel);
-        out[0] = Op(key[1], a1.a, a2.a, diffuse.a);
-        out[1] = Op(key[0], c1.r, c2.r, diffuse.r);
-        out[2] = Op(key[0], c1.g, c2.g, diffuse.g);
-        out[3] = Op(key[0], c1.b, c2.b, diffuse.b);
-      }
-      for (int ch = 0; ch < 4; ++ch) {
-        shadeTable_[ch][t] = static_cast<std::uint8_t>(out[ch]);
-        identity = identity && out[ch] == t;
-      }
-    }
-    std::memcpy(shadeKey_, key, sizeof key);
-    shadeIdentity_ = identity;
-    shadeValid_ = true;
-  }
-
-  const int n = x1 - x0;
+  UpdateShadeTable(diffuseArgb);
   FetchFn fetch =
       shadeIdentity_ ? PickFetch<false>(tex->Format()) : PickFetch<true>(tex->Format());
   if (!fetch) return false;
-  if (shadeIdentity_ && kind == BlendKind::Usual) {
-    // One texel per pixel, left to right or mirrored: the rows can be read
-    // straight across.
-    bool forward = columnStep_ > 0, backward = columnStep_ < 0;
-    if (columnStep_ == 0) {
-      forward = backward = true;
-      for (int i = 0; i < n; ++i) {
-        forward &= columns[i] == columns[0] + i;
-        backward &= columns[i] == columns[0] - i;
-      }
-    }
-    if ((forward || backward) &&
-        DrawContiguousRows(x0, x1, y0, y1, columns[0], forward ? 1 : -1, rows)) {
-      return true;
-    }
-  }
   span_.resize(static_cast<std::size_t>(n));
   for (int y = y0; y < y1; ++y) {
     fetch(tex->Row(rows[y - y0]), columns, n, shadeTable_, span_.data());
@@ -634,7 +409,7 @@ bool Direct3DDevice::DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t
 
 // The program's quads: axis-aligned rectangles of one colour, whose pixels
 // and texture coordinates need no edge functions. True when the vertices
-// make one and it was drawn by the span loops; false, with nothing drawn,
+// make one and it was drawn by the loops here; false, with nothing drawn,
 // for anything else.
 bool Direct3DDevice::DrawAxisQuad(const D3DTLVertex* v) {
   const D3DTLVertex &a = v[0], &b = v[1], &c = v[2], &d = v[3];
@@ -645,11 +420,11 @@ bool Direct3DDevice::DrawAxisQuad(const D3DTLVertex* v) {
                     std::isfinite(d.y);
   if (!quad) return false;
   const Direct3DSurface* target = target_;
-  // Centres on the left and top edges belong to the quad, on the right and bottom ones not.
-  const int x0 = std::max(0, CeilInt(std::max<double>(a.x, -1.0)));
-  const int x1 = std::min(target->Width(), CeilInt(std::min<double>(d.x, 1e7)));
-  const int y0 = std::max(0, CeilInt(std::max<double>(a.y, -1.0)));
-  const int y1 = std::min(target->Height(), CeilInt(std::min<double>(d.y, 1e7)));
+  // Centres on the left and top edges belong to the quad, on the right and
+  // bottom ones not: the first and the end pixel are the ceilings, kept to
+  // the target.
+  const int x0 = CeilWithin(a.x, target->Width()), x1 = CeilWithin(d.x, target->Width());
+  const int y0 = CeilWithin(a.y, target->Height()), y1 = CeilWithin(d.y, target->Height());
   if (x0 >= x1 || y0 >= y1) return true;
   const Direct3DSurface* tex = textures_[0] ? textures_[0]->Level0() : nullptr;
   const std::uint32_t colorOp = stageStates_[0][D3DTSS_COLOROP];
@@ -668,23 +443,53 @@ bool Direct3DDevice::DrawAxisQuad(const D3DTLVertex* v) {
       (uses(colorOp, stageStates_[0][D3DTSS_COLORARG1], stageStates_[0][D3DTSS_COLORARG2]) ||
        uses(stageStates_[0][D3DTSS_ALPHAOP], stageStates_[0][D3DTSS_ALPHAARG1],
             stageStates_[0][D3DTSS_ALPHAARG2]));
-  if (!sample) return DrawQuadSpans(x0, x1, y0, y1, a.diffuse, nullptr, nullptr, false);
-  const auto n = static_cast<std::size_t>(x1 - x0), m = static_cast<std::size_t>(y1 - y0);
-  if (columns_.size() < n) columns_.resize(n);
-  if (rows_.size() < m) rows_.resize(m);
+  if (!sample) {
+    return FillQuadColor(x0, x1, y0, y1, QuadColor(a.diffuse)) ||
+           DrawQuadSpans(x0, x1, y0, y1, a.diffuse, nullptr, nullptr, false);
+  }
+  const int n = x1 - x0, m = y1 - y0;
   const double du = (static_cast<double>(c.u) - a.u) / (static_cast<double>(d.x) - a.x);
   const double dv = (static_cast<double>(b.v) - a.v) / (static_cast<double>(d.y) - a.y);
-  columnStep_ = TexelCoords(columns_.data(), x0, x1, a.x, a.u, du, tex->Width(),
-                            samplerStates_[0][D3DSAMP_ADDRESSU]);
-  TexelCoords(rows_.data(), y0, y1, a.y, a.v, dv, tex->Height(), samplerStates_[0][D3DSAMP_ADDRESSV]);
-  return DrawQuadSpans(x0, x1, y0, y1, a.diffuse, columns_.data(), rows_.data(), true);
+  int c0 = 0, r0 = 0;
+  const int columnStep = ExactTexels(x0, n, a.x, a.u, du, tex->Width(), &c0);
+  const int rowStep = ExactTexels(y0, m, a.y, a.v, dv, tex->Height(), &r0);
+  if (columnStep != 0 && rowStep != 0 &&
+      CopyQuadAsItIs(x0, x1, y0, y1, a.diffuse, c0, columnStep, r0, rowStep)) {
+    return true;
+  }
+  if (columns_.size() < static_cast<std::size_t>(n)) columns_.resize(static_cast<std::size_t>(n));
+  if (rows_.size() < static_cast<std::size_t>(m)) rows_.resize(static_cast<std::size_t>(m));
+  int* columns = columns_.data();
+  int* rows = rows_.data();
+  if (columnStep != 0) {
+    for (int i = 0; i < n; ++i) columns[i] = c0 + columnStep * i;
+  } else {
+    TexelCoords(columns, x0, x1, a.x, a.u, du, tex->Width(), samplerStates_[0][D3DSAMP_ADDRESSU]);
+  }
+  if (rowStep != 0) {
+    for (int i = 0; i < m; ++i) rows[i] = r0 + rowStep * i;
+  } else {
+    TexelCoords(rows, y0, y1, a.y, a.v, dv, tex->Height(), samplerStates_[0][D3DSAMP_ADDRESSV]);
+  }
+  // Columns one by one from a first, found only now: the quad may still be a copy.
+  if (columnStep == 0 && rowStep != 0) {
+    bool forward = true, backward = true;
+    for (int i = 0; i < n; ++i) {
+      forward &= columns[i] == columns[0] + i;
+      backward &= columns[i] == columns[0] - i;
+    }
+    if ((forward || backward) &&
+        CopyQuadAsItIs(x0, x1, y0, y1, a.diffuse, columns[0], forward ? 1 : -1, r0, rowStep)) {
+      return true;
+    }
+  }
+  return DrawQuadSpans(x0, x1, y0, y1, a.diffuse, columns, rows, true);
 }
 
 void Direct3DDevice::DrawTriangles(D3DPrimitiveType type, const D3DTLVertex* v,
                                    std::uint32_t count) {
   Direct3DSurface* target = target_;
   if (!target) return;
-  if (type == D3DPT_TRIANGLESTRIP && count == 2 && !generalRaster_ && DrawAxisQuad(v)) return;
   const std::uint32_t colorOp = stageStates_[0][D3DTSS_COLOROP];
   const std::uint32_t alphaOp = stageStates_[0][D3DTSS_ALPHAOP];
   const std::uint32_t colorArg[2] = {stageStates_[0][D3DTSS_COLORARG1],

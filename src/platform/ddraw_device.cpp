@@ -93,12 +93,9 @@ DDResult DirectDrawClipper::SetHWnd(std::uint32_t, Handle window) {
 DirectDrawSurface::DirectDrawSurface(DirectDraw* owner, int width, int height,
                                      const DDPixelFormat& format, std::uint32_t caps)
     : owner_(owner), width_(width), height_(height), format_(format), caps_(caps) {
-  int bytes = static_cast<int>(format.bitCount / 8);
   // Rows are padded as hardware pads them, so code that assumes width x bytes breaks in tests.
-  int padding = std::max(0, GetDisplayFaults().pitchPaddingBytes);
-  padding -= padding % std::max(bytes, 1);
-  pitch_ = ((width * bytes + 3) & ~3) + ((padding + 3) & ~3);
-  pitch_ -= pitch_ % std::max(bytes, 1);
+  const int bytes = static_cast<int>(format.bitCount / 8);
+  pitch_ = SurfacePitch(width * bytes, bytes, GetDisplayFaults().pitchPaddingBytes);
   pixels_.assign(static_cast<std::size_t>(pitch_) * height, 0);
   owner_->AddRef();
   owner_->surfaces_.push_back(this);
@@ -292,6 +289,15 @@ DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src, con
     int sx0 = s.left + (x0 - d.left);
     // Moving a block of one surface down copies its rows from the bottom up.
     bool bottomUp = src == this && s.top < d.top;
+    // A keyed copy reads the target too: fetching all its rows at once lets
+    // their misses overlap instead of stalling row after row.
+    if (keyed) {
+      for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* row = At(x0, y);
+        __builtin_prefetch(row, 1);
+        __builtin_prefetch(row + (x1 - x0) * bpp - 1, 1);
+      }
+    }
     for (int n = 0; n < y1 - y0; ++n) {
       int y = bottomUp ? y1 - 1 - n : y0 + n;
       int sy = s.top + (y - d.top);
@@ -357,7 +363,7 @@ DDResult DirectDrawSurface::Flip(DirectDrawSurface*, std::uint32_t flags) {
   // A flip happens at the monitor's vertical blank.
   if (flags & DDFLIP_WAIT) WaitForNextVerticalBlank();
   // The buffers move round the chain: the first back buffer is shown.
-  std::vector<std::uint8_t> front = std::move(pixels_);
+  PixelStore front = std::move(pixels_);
   pixels_ = std::move(chain_[0]->pixels_);
   for (std::size_t i = 0; i + 1 < chain_.size(); ++i) chain_[i]->pixels_ = std::move(chain_[i + 1]->pixels_);
   chain_.back()->pixels_ = std::move(front);

@@ -191,7 +191,7 @@ class DirectDrawSurface : public RefCounted {
   DDPixelFormat format_;
   std::uint32_t caps_;
   int pitch_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  PixelStore pixels_;
   std::uint64_t videoBytes_ = 0;
   bool hasKey_ = false;
   DDColorKey key_;

@@ -32,6 +32,15 @@ inline void FillRun(std::uint8_t* row, int n, std::uint32_t value) {
   } else {
     P* p = reinterpret_cast<P*>(row);
     const P v = static_cast<P>(value);
+    // Short runs (a dot, a line's width) skip the vector loop's set-up.
+    switch (n) {
+      case 4: p[3] = v; [[fallthrough]];
+      case 3: p[2] = v; [[fallthrough]];
+      case 2: p[1] = v; [[fallthrough]];
+      case 1: p[0] = v; [[fallthrough]];
+      case 0: return;
+      default: break;
+    }
     for (int i = 0; i < n; ++i) p[i] = v;
   }
 }

@@ -1,0 +1,194 @@
+#include "platform/d3d_quad_rows.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/d3d_pixels.hpp"
+#include "platform/pixel_rows.hpp"
+
+namespace plat {
+namespace {
+
+using namespace pixels;
+
+// Target rows are read as well as written: asking for a few ahead lets
+// their cache misses overlap instead of stalling row after row.
+constexpr int kAhead = 8;
+
+inline void PrefetchRow(const std::uint8_t* row, int bytes) {
+  __builtin_prefetch(row, 1);
+  __builtin_prefetch(row + bytes - 1, 1);
+}
+
+// A8R8G8B8 onto X8R8G8B8 (kArgbTarget false) or A8R8G8B8: opaque texels
+// are copied, clear ones leave the target (with its unused byte set on
+// X8R8G8B8, as storing it again does), others are blended as the general
+// rows blend them. The pointers never overlap (different surfaces), so the
+// compiler vectorises without checking.
+template <int kStep, bool kArgbTarget>
+inline void ArgbRow(std::uint8_t* dst, const std::uint8_t* src, int n,
+                    Direct3DSurface::SpanAlpha texels) {
+  constexpr std::uint32_t kKeep = kArgbTarget ? 0u : 0xFF000000u;
+  const auto* __restrict s = reinterpret_cast<const Px<4>*>(src);
+  auto* __restrict d = reinterpret_cast<Px<4>*>(dst);
+  if (texels == Direct3DSurface::kSpanMixed) {
+    // Alpha + 1 is 1 or 256 for clear and opaque texels, 2..255 for the rest.
+    std::uint32_t partial = 0, all = 0xFFFFFFFFu;
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t t = s[kStep * i];
+      partial |= ((t >> 24) + 1) & 0xFE;
+      all &= t;
+    }
+    texels = partial != 0           ? Direct3DSurface::kSpanMixed
+             : (all >> 24) == 255   ? Direct3DSurface::kSpanOpaque
+                                    : Direct3DSurface::kSpanOpaqueOrClear;
+  }
+  if (texels == Direct3DSurface::kSpanOpaque) {
+    if constexpr (kStep == 1) {
+      std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
+    } else {
+      for (int i = 0; i < n; ++i) d[i] = s[kStep * i];
+    }
+    return;
+  }
+  if (texels == Direct3DSurface::kSpanOpaqueOrClear) {
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t t = s[kStep * i];
+      const std::uint32_t opaque = static_cast<std::uint32_t>(static_cast<std::int32_t>(t) >> 31);
+      d[i] = (t & opaque) | ((d[i] | kKeep) & ~opaque);
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = s[kStep * i], ks = t >> 24;
+    if (ks == 255) {
+      d[i] = t;
+      continue;
+    }
+    const std::uint32_t dv = d[i] | kKeep;
+    if (ks == 0) {
+      d[i] = dv;
+      continue;
+    }
+    const std::uint32_t kd = 255 - ks;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      out |= ((t >> shift & 0xFF) * ks + (dv >> shift & 0xFF) * kd + 127) / 255 << shift;
+    }
+    d[i] = out | kKeep;
+  }
+}
+
+// A1R5G5B5 onto R5G6B5: the alpha bit chooses; green gains its low bit from
+// its top one, as widening to eight bits and narrowing to six does.
+template <int kStep>
+inline void Row1555Onto565(std::uint8_t* dst, const std::uint8_t* src, int n,
+                           Direct3DSurface::SpanAlpha) {
+  const auto* __restrict s = reinterpret_cast<const Px<2>*>(src);
+  auto* __restrict d = reinterpret_cast<Px<2>*>(dst);
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = s[kStep * i];
+    const std::uint32_t g = (t >> 5) & 31;
+    const std::uint32_t c = ((t & 0x7C00) << 1) | ((g << 1 | g >> 4) << 5) | (t & 31);
+    const std::uint32_t m = 0u - (t >> 15);
+    d[i] = static_cast<std::uint16_t>((c & m) | (d[i] & ~m));
+  }
+}
+
+// A1R5G5B5 onto A1R5G5B5: opaque texels are copied, clear ones leave the target.
+template <int kStep>
+inline void Row1555Onto1555(std::uint8_t* dst, const std::uint8_t* src, int n,
+                            Direct3DSurface::SpanAlpha) {
+  const auto* __restrict s = reinterpret_cast<const Px<2>*>(src);
+  auto* __restrict d = reinterpret_cast<Px<2>*>(dst);
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = s[kStep * i];
+    const std::uint32_t m = 0u - (t >> 15);
+    d[i] = static_cast<std::uint16_t>((t & m) | (d[i] & ~m));
+  }
+}
+
+template <int kDstBytes, void (*kRow)(std::uint8_t*, const std::uint8_t*, int, Direct3DSurface::SpanAlpha)>
+void Quad(const CopyQuad& q) {
+  const int bytes = q.width * kDstBytes;
+  for (int r = 0; r < std::min(q.rows, kAhead); ++r) PrefetchRow(q.dst + r * q.dstPitch, bytes);
+  for (int r = 0; r < q.rows; ++r) {
+    if (r + kAhead < q.rows) PrefetchRow(q.dst + (r + kAhead) * q.dstPitch, bytes);
+    kRow(q.dst + r * q.dstPitch, q.src + r * q.srcPitch, q.width, q.texels);
+  }
+}
+
+// One colour blended by tables, one per channel, of what each target value becomes.
+template <D3DFormat F>
+void BlendColorRows(Direct3DSurface* target, int x0, int x1, int y0, int y1, std::uint32_t argb) {
+  std::uint8_t table[4][256];
+  const std::uint32_t ks = argb >> 24, kd = 255 - ks;
+  for (int ch = 0; ch < 4; ++ch) {
+    const std::uint32_t sc = (argb >> (24 - 8 * ch)) & 0xFF;
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      table[ch][v] = static_cast<std::uint8_t>((sc * ks + v * kd + 127) / 255);
+    }
+  }
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* row = target->Row(y);
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t d = ToArgb<F>(Load<F>(row, x));
+      const std::uint32_t out = static_cast<std::uint32_t>(table[0][d >> 24]) << 24 |
+                                static_cast<std::uint32_t>(table[1][(d >> 16) & 0xFF]) << 16 |
+                                static_cast<std::uint32_t>(table[2][(d >> 8) & 0xFF]) << 8 |
+                                table[3][d & 0xFF];
+      Store<F>(row, x, FromArgb<F>(out));
+    }
+  }
+}
+
+template <D3DFormat F>
+bool FillColor(Direct3DSurface* target, int x0, int x1, int y0, int y1, std::uint32_t argb,
+               bool blend) {
+  constexpr int kBytes = kWide<F> ? 4 : 2;
+  const std::uint32_t alpha = argb >> 24;
+  if (!blend || alpha == 255) {
+    const std::uint32_t raw = FromArgb<F>(argb);
+    for (int y = y0; y < y1; ++y) FillRun<kBytes>(target->Row(y) + x0 * kBytes, x1 - x0, raw);
+    return true;
+  }
+  if (alpha == 0) return kRoundTrips<F>;  // blends to the target itself
+  // Small quads are cheaper blended pixel by pixel than by building tables.
+  if (static_cast<std::int64_t>(x1 - x0) * (y1 - y0) < 1024) return false;
+  BlendColorRows<F>(target, x0, x1, y0, y1, argb);
+  return true;
+}
+
+}  // namespace
+
+CopyQuadFn PickCopyQuad(D3DFormat texture, D3DFormat target, int step) {
+  const bool forward = step > 0;
+  if (texture == D3DFMT_A8R8G8B8 && target == D3DFMT_X8R8G8B8) {
+    return forward ? Quad<4, ArgbRow<1, false>> : Quad<4, ArgbRow<-1, false>>;
+  }
+  if (texture == D3DFMT_A8R8G8B8 && target == D3DFMT_A8R8G8B8) {
+    return forward ? Quad<4, ArgbRow<1, true>> : Quad<4, ArgbRow<-1, true>>;
+  }
+  if (texture == D3DFMT_A1R5G5B5 && target == D3DFMT_R5G6B5) {
+    return forward ? Quad<2, Row1555Onto565<1>> : Quad<2, Row1555Onto565<-1>>;
+  }
+  if (texture == D3DFMT_A1R5G5B5 && target == D3DFMT_A1R5G5B5) {
+    return forward ? Quad<2, Row1555Onto1555<1>> : Quad<2, Row1555Onto1555<-1>>;
+  }
+  return nullptr;
+}
+
+bool FillColorQuad(Direct3DSurface* target, int x0, int x1, int y0, int y1, std::uint32_t argb,
+                   bool blend) {
+  switch (target->Format()) {
+    case D3DFMT_A8R8G8B8: return FillColor<D3DFMT_A8R8G8B8>(target, x0, x1, y0, y1, argb, blend);
+    case D3DFMT_X8R8G8B8: return FillColor<D3DFMT_X8R8G8B8>(target, x0, x1, y0, y1, argb, blend);
+    case D3DFMT_R5G6B5: return FillColor<D3DFMT_R5G6B5>(target, x0, x1, y0, y1, argb, blend);
+    case D3DFMT_A1R5G5B5: return FillColor<D3DFMT_A1R5G5B5>(target, x0, x1, y0, y1, argb, blend);
+    case D3DFMT_X1R5G5B5: return FillColor<D3DFMT_X1R5G5B5>(target, x0, x1, y0, y1, argb, blend);
+    default: return false;
+  }
+}
+
+}  // namespace plat
