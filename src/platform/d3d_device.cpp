@@ -31,18 +31,6 @@ std::uint32_t Expand6(std::uint32_t v) { return (v << 2) | (v >> 4); }
 
 }  // namespace
 
-int BitsOfFormat(D3DFormat format) {
-  switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8: return 32;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_INDEX16: return 16;
-    default: return 0;
-  }
-}
-
 std::uint32_t ArgbToFormat(D3DFormat format, std::uint32_t argb) {
   std::uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
   switch (format) {
@@ -130,6 +118,18 @@ Direct3DSurface::SpanAlpha Direct3DSurface::WorkOutAlphaOfSpan(int y, int x, int
   return AlphaOfSpan(y, x, n);
 }
 
+Direct3DSurface::SpanAlpha Direct3DSurface::WorkOutAlphaOfAll() const {
+  if (locked_) return kSpanMixed;
+  SpanAlpha all = kSpanOpaque;
+  for (int y = 0; y < Height() && all != kSpanMixed; ++y) {
+    const SpanAlpha row = AlphaOfSpan(y, 0, Width());
+    if (row != kSpanOpaque) all = row;
+  }
+  allAlpha_ = all;
+  allKnownAt_ = writes_;
+  return all;
+}
+
 Direct3DSurface::~Direct3DSurface() { device_->Refund(videoBytes_); }
 
 std::uint32_t Direct3DSurface::AddRef() {
@@ -166,6 +166,7 @@ HResult Direct3DSurface::UnlockRect() {
   locked_ = false;
   // Whatever the lock wrote is unknown.
   std::fill(rowKnown_.begin(), rowKnown_.end(), 0);
+  ++writes_;
   return D3D_OK;
 }
 

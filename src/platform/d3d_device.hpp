@@ -37,7 +37,17 @@ enum D3DFormat : std::uint32_t {
   D3DFMT_A1R5G5B5 = 25,
   D3DFMT_INDEX16 = 101,
 };
-int BitsOfFormat(D3DFormat format);
+constexpr int BitsOfFormat(D3DFormat format) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8: return 32;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_INDEX16: return 16;
+    default: return 0;
+  }
+}
 
 enum D3DPool : std::uint32_t { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2 };
 enum D3DResourceType : std::uint32_t { D3DRTYPE_SURFACE = 1, D3DRTYPE_TEXTURE = 3 };
@@ -196,6 +206,7 @@ static_assert(sizeof(D3DTLVertex) == 28);
 
 class Direct3DDevice;
 class Direct3DTexture;
+struct CopyQuad;  // d3d_quad_rows.hpp
 
 // A device resource: holds a reference on its device, as the program's
 // release order expects. The device's bindings hold none on the resource; a
@@ -233,6 +244,7 @@ class Direct3DSurface : public Direct3DResource {
   // Writing goes through the non-const row, which forgets what AlphaOfSpan knew.
   std::uint8_t* Row(int y) {
     rowKnown_[static_cast<std::size_t>(y)] = 0;
+    ++writes_;
     return pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
   }
   const std::uint8_t* Row(int y) const {
@@ -241,6 +253,7 @@ class Direct3DSurface : public Direct3DResource {
   // Row y0 for writing rows [y0, y1) at once.
   std::uint8_t* RowsToWrite(int y0, int y1) {
     std::fill(rowKnown_.begin() + y0, rowKnown_.begin() + y1, 0);
+    ++writes_;
     return pixels_.data() + static_cast<std::ptrdiff_t>(y0) * pitch_;
   }
   // Of n texels of an A8R8G8B8 row from column x on: whether all are
@@ -248,6 +261,11 @@ class Direct3DSurface : public Direct3DResource {
   // Known by blocks of 64 texels, worked out once after each write to the
   // row; kSpanMixed when not known that way, and for other formats.
   enum SpanAlpha : std::uint8_t { kSpanMixed, kSpanOpaque, kSpanOpaqueOrClear };
+  // The same of every texel of the surface, kept until the next write.
+  SpanAlpha AlphaOfAll() const {
+    if (allKnownAt_ == writes_ && !locked_) return allAlpha_;
+    return WorkOutAlphaOfAll();
+  }
   SpanAlpha AlphaOfSpan(int y, int x, int n) const {
     const auto row = static_cast<std::size_t>(y);
     if (!rowKnown_[row] || locked_ || n <= 0) return WorkOutAlphaOfSpan(y, x, n);
@@ -273,6 +291,7 @@ class Direct3DSurface : public Direct3DResource {
   ~Direct3DSurface() override;
   std::uint32_t ReleaseSelf() { return RefCounted::Release(); }
   SpanAlpha WorkOutAlphaOfSpan(int y, int x, int n) const;
+  SpanAlpha WorkOutAlphaOfAll() const;
 
   D3DSurfaceDesc desc_;
   bool lockable_;
@@ -283,6 +302,9 @@ class Direct3DSurface : public Direct3DResource {
   // all opaque, all opaque or clear.
   mutable std::vector<std::uint8_t> rowKnown_;
   mutable std::vector<std::uint64_t> rowMasks_;
+  std::uint64_t writes_ = 1;  // rows handed out for writing, so far
+  mutable std::uint64_t allKnownAt_ = 0;
+  mutable SpanAlpha allAlpha_ = kSpanMixed;
   bool locked_ = false;
   std::uint64_t videoBytes_ = 0;
 };
@@ -470,7 +492,23 @@ class Direct3DDevice : public RefCounted {
   std::uint32_t QuadColor(std::uint32_t diffuseArgb) const;
   bool DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t diffuse, const int* columns,
                      const int* rows, bool sample);
-  bool CopyQuadAsItIs(int x0, int x1, int y0, int y1, std::uint32_t diffuseArgb, int c0,
+  // What quads of the current states do (see PlanQuad).
+  struct QuadPlan {
+    struct Key {
+      std::uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+      std::uint32_t factor, blend, srcBlend, dstBlend, diffuse;
+      D3DFormat textureFormat, targetFormat;
+      const void* texture;
+      const void* target;
+    } key;
+    bool valid = false;
+    bool sample = false;
+    // The copy loops of quads that read one texel per pixel, or null.
+    void (*copyForward)(const CopyQuad&) = nullptr;
+    void (*copyBackward)(const CopyQuad&) = nullptr;
+  };
+  const QuadPlan& PlanQuad(std::uint32_t diffuseArgb);
+  void CopyQuadAsItIs(void (*copy)(const CopyQuad&), int x0, int x1, int y0, int y1, int c0,
                       int columnStep, int r0, int rowStep);
   bool FillQuadColor(int x0, int x1, int y0, int y1, std::uint32_t argb);
   bool UsualBlend() const;
@@ -504,6 +542,7 @@ class Direct3DDevice : public RefCounted {
   bool shadeValid_ = false;
   bool shadeIdentity_ = false;
   std::uint8_t shadeTable_[4][256] = {};
+  QuadPlan plan_;
   // Scratch of the quad path, kept so that a quad allocates nothing.
   std::vector<int> columns_;
   std::vector<int> rows_;

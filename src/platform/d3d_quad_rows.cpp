@@ -18,7 +18,9 @@ constexpr int kAhead = 8;
 
 inline void PrefetchRow(const std::uint8_t* row, int bytes) {
   __builtin_prefetch(row, 1);
-  __builtin_prefetch(row + bytes - 1, 1);
+  if ((reinterpret_cast<std::uintptr_t>(row) & 63) + static_cast<unsigned>(bytes) > 64) {
+    __builtin_prefetch(row + bytes - 1, 1);
+  }
 }
 
 // A8R8G8B8 onto X8R8G8B8 (kArgbTarget false) or A8R8G8B8: opaque texels
@@ -26,42 +28,96 @@ inline void PrefetchRow(const std::uint8_t* row, int bytes) {
 // X8R8G8B8, as storing it again does), others are blended as the general
 // rows blend them. The pointers never overlap (different surfaces), so the
 // compiler vectorises without checking.
+// Four pixels at a time in the compiler's vector types (SSE2 on x86-64),
+// which spare short rows the set-up of a vectorised loop of unknown length;
+// the last few pixels go one by one.
+using V4 = std::uint32_t __attribute__((vector_size(16)));
+using V4s = std::int32_t __attribute__((vector_size(16)));
+
+// Texels i .. i + 3 of a run read with kStep, in pixel order.
+template <int kStep>
+inline V4 LoadTexels(const std::uint8_t* src, int i) {
+  V4 v;
+  if constexpr (kStep == 1) {
+    std::memcpy(&v, src + 4 * i, 16);
+    return v;
+  } else {
+    std::memcpy(&v, src - 4 * (i + 3), 16);
+    return __builtin_shuffle(v, V4{3, 2, 1, 0});
+  }
+}
+
+inline V4 LoadPixels(const std::uint8_t* dst, int i) {
+  V4 v;
+  std::memcpy(&v, dst + 4 * i, 16);
+  return v;
+}
+
+inline void StorePixels(std::uint8_t* dst, int i, V4 v) { std::memcpy(dst + 4 * i, &v, 16); }
+
+inline std::uint32_t Texel(const std::uint8_t* src, int offset) {
+  std::uint32_t v;
+  std::memcpy(&v, src + 4 * offset, 4);
+  return v;
+}
+
+// What a run of texels holds: alpha + 1 is 1 or 256 for clear and opaque
+// texels, 2..255 for the rest.
+template <int kStep>
+inline Direct3DSurface::SpanAlpha AlphaOfTexels(const std::uint8_t* src, int n) {
+  V4 partial{}, all = V4{} - 1u;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const V4 t = LoadTexels<kStep>(src, i);
+    partial |= ((t >> 24) + 1u) & 0xFEu;
+    all &= t;
+  }
+  std::uint32_t p = partial[0] | partial[1] | partial[2] | partial[3];
+  std::uint32_t a = all[0] & all[1] & all[2] & all[3];
+  for (; i < n; ++i) {
+    const std::uint32_t t = Texel(src, kStep * i);
+    p |= ((t >> 24) + 1) & 0xFE;
+    a &= t;
+  }
+  return p != 0 ? Direct3DSurface::kSpanMixed
+         : (a >> 24) == 255 ? Direct3DSurface::kSpanOpaque
+                            : Direct3DSurface::kSpanOpaqueOrClear;
+}
+
+// A8R8G8B8 onto X8R8G8B8 (kArgbTarget false) or A8R8G8B8: opaque texels
+// are copied, clear ones leave the target (with its unused byte set on
+// X8R8G8B8, as storing it again does), others are blended as the general
+// rows blend them.
 template <int kStep, bool kArgbTarget>
 inline void ArgbRow(std::uint8_t* dst, const std::uint8_t* src, int n,
                     Direct3DSurface::SpanAlpha texels) {
   constexpr std::uint32_t kKeep = kArgbTarget ? 0u : 0xFF000000u;
-  const auto* __restrict s = reinterpret_cast<const Px<4>*>(src);
-  auto* __restrict d = reinterpret_cast<Px<4>*>(dst);
-  if (texels == Direct3DSurface::kSpanMixed) {
-    // Alpha + 1 is 1 or 256 for clear and opaque texels, 2..255 for the rest.
-    std::uint32_t partial = 0, all = 0xFFFFFFFFu;
-    for (int i = 0; i < n; ++i) {
-      const std::uint32_t t = s[kStep * i];
-      partial |= ((t >> 24) + 1) & 0xFE;
-      all &= t;
-    }
-    texels = partial != 0           ? Direct3DSurface::kSpanMixed
-             : (all >> 24) == 255   ? Direct3DSurface::kSpanOpaque
-                                    : Direct3DSurface::kSpanOpaqueOrClear;
-  }
-  if (texels == Direct3DSurface::kSpanOpaque) {
-    if constexpr (kStep == 1) {
-      std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
-    } else {
-      for (int i = 0; i < n; ++i) d[i] = s[kStep * i];
-    }
+  if (texels == Direct3DSurface::kSpanMixed) texels = AlphaOfTexels<kStep>(src, n);
+  if (texels == Direct3DSurface::kSpanOpaque && kStep == 1) {
+    std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
     return;
   }
-  if (texels == Direct3DSurface::kSpanOpaqueOrClear) {
-    for (int i = 0; i < n; ++i) {
-      const std::uint32_t t = s[kStep * i];
+  if (texels != Direct3DSurface::kSpanMixed) {
+    // Opaque or clear: the top bit of a texel chooses.
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const V4 t = LoadTexels<kStep>(src, i);
+      const V4 opaque = reinterpret_cast<V4>(reinterpret_cast<V4s>(t) >> 31);
+      StorePixels(dst, i, (t & opaque) | ((LoadPixels(dst, i) | kKeep) & ~opaque));
+    }
+    for (; i < n; ++i) {
+      const std::uint32_t t = Texel(src, kStep * i);
       const std::uint32_t opaque = static_cast<std::uint32_t>(static_cast<std::int32_t>(t) >> 31);
-      d[i] = (t & opaque) | ((d[i] | kKeep) & ~opaque);
+      std::uint32_t d;
+      std::memcpy(&d, dst + 4 * i, 4);
+      d = (t & opaque) | ((d | kKeep) & ~opaque);
+      std::memcpy(dst + 4 * i, &d, 4);
     }
     return;
   }
+  auto* d = reinterpret_cast<Px<4>*>(dst);
   for (int i = 0; i < n; ++i) {
-    const std::uint32_t t = s[kStep * i], ks = t >> 24;
+    const std::uint32_t t = Texel(src, kStep * i), ks = t >> 24;
     if (ks == 255) {
       d[i] = t;
       continue;
@@ -112,10 +168,19 @@ inline void Row1555Onto1555(std::uint8_t* dst, const std::uint8_t* src, int n,
 template <int kDstBytes, void (*kRow)(std::uint8_t*, const std::uint8_t*, int, Direct3DSurface::SpanAlpha)>
 void Quad(const CopyQuad& q) {
   const int bytes = q.width * kDstBytes;
-  for (int r = 0; r < std::min(q.rows, kAhead); ++r) PrefetchRow(q.dst + r * q.dstPitch, bytes);
+  const int ahead = std::min(q.rows, kAhead);
+  std::uint8_t* dst = q.dst;
+  const std::uint8_t* src = q.src;
+  for (int r = 0; r < ahead; ++r) PrefetchRow(dst + r * q.dstPitch, bytes);
+  const std::uint8_t* next = dst + ahead * q.dstPitch;
   for (int r = 0; r < q.rows; ++r) {
-    if (r + kAhead < q.rows) PrefetchRow(q.dst + (r + kAhead) * q.dstPitch, bytes);
-    kRow(q.dst + r * q.dstPitch, q.src + r * q.srcPitch, q.width, q.texels);
+    if (r + kAhead < q.rows) {
+      PrefetchRow(next, bytes);
+      next += q.dstPitch;
+    }
+    kRow(dst, src, q.width, q.texels);
+    dst += q.dstPitch;
+    src += q.srcPitch;
   }
 }
 

@@ -85,6 +85,19 @@ int Wrap(int v, int size, std::uint32_t mode) {
   return m < 0 ? m + size : m;
 }
 
+// std::floor and std::ceil to int without a library call, the same values
+// wherever an int holds them.
+inline int FloorInt(double v) {
+  if (!(v > -2147483648.0 && v < 2147483647.0)) return static_cast<int>(std::floor(v));
+  const int i = static_cast<int>(v);
+  return i > v ? i - 1 : i;
+}
+inline int CeilInt(double v) {
+  if (!(v > -2147483648.0 && v < 2147483647.0)) return static_cast<int>(std::ceil(v));
+  const int i = static_cast<int>(v);
+  return i < v ? i + 1 : i;
+}
+
 // The texel coordinate of every pixel centre p of [p0, p1) along one axis:
 // floor((t0 + (p - at) * dt) * size + 1e-5), wrapped by the address mode,
 // for a vertex at position at with texture coordinate t0. The value is
@@ -117,15 +130,18 @@ void TexelCoords(int* out, int p0, int p1, double at, double t0, double dt, int 
 // value is then an exact half-integer plus the bias, so the texels run one
 // by one from the first. Returns 1 or -1 (up or down) with the first in
 // *first when that is so and all lie inside the texture, else 0.
+inline bool IsSmallInteger(double v) {
+  return v > -1e9 && v < 1e9 && v == static_cast<double>(static_cast<int>(v));
+}
+
 int ExactTexels(int p0, int n, double at, double t0, double dt, int size, int* first) {
-  const double unit = 1.0 / size, half = at + 0.5, start = t0 * size;
-  const bool exact = (size & (size - 1)) == 0 && (dt == unit || dt == -unit) &&
-                     std::fabs(half) < 1e9 && half == static_cast<double>(static_cast<long long>(half)) &&
-                     std::fabs(start) < 1e9 &&
-                     start == static_cast<double>(static_cast<long long>(start));
+  // dt times a power of two is exact, so this is dt == 1 / size, or -1 / size.
+  const double unit = dt * size;
+  const bool exact = (size & (size - 1)) == 0 && (unit == 1.0 || unit == -1.0) &&
+                     IsSmallInteger(at + 0.5) && IsSmallInteger(t0 * size);
   if (!exact) return 0;
   const int step = dt > 0 ? 1 : -1;
-  const int c0 = static_cast<int>(std::floor((t0 + (p0 - at) * dt) * size + 1e-5));
+  const int c0 = FloorInt((t0 + (p0 - at) * dt) * size + 1e-5);
   const int last = c0 + step * (n - 1);
   if (std::min(c0, last) < 0 || std::max(c0, last) >= size) return 0;
   *first = c0;
@@ -141,18 +157,6 @@ inline int CeilWithin(float v, int limit) {
   return i < v ? i + 1 : i;
 }
 
-// std::floor and std::ceil to int without a library call, the same values
-// wherever an int holds them.
-inline int FloorInt(double v) {
-  if (!(v > -2147483648.0 && v < 2147483647.0)) return static_cast<int>(std::floor(v));
-  const int i = static_cast<int>(v);
-  return i > v ? i - 1 : i;
-}
-inline int CeilInt(double v) {
-  if (!(v > -2147483648.0 && v < 2147483647.0)) return static_cast<int>(std::ceil(v));
-  const int i = static_cast<int>(v);
-  return i < v ? i + 1 : i;
-}
 
 // One row of texels as 0xAARRGGBB, through the stage table unless it changes nothing.
 template <D3DFormat F, bool kTable>
@@ -341,23 +345,65 @@ void Direct3DDevice::UpdateShadeTable(std::uint32_t diffuseArgb) {
   shadeValid_ = true;
 }
 
+// What a quad of these states and this diffuse colour does, worked out
+// again only when they change: quads of one batch run share them all.
+const Direct3DDevice::QuadPlan& Direct3DDevice::PlanQuad(std::uint32_t diffuseArgb) {
+  const Direct3DSurface* tex = textures_[0] ? textures_[0]->Level0() : nullptr;
+  const QuadPlan::Key key{stageStates_[0][D3DTSS_COLOROP],   stageStates_[0][D3DTSS_COLORARG1],
+                          stageStates_[0][D3DTSS_COLORARG2], stageStates_[0][D3DTSS_ALPHAOP],
+                          stageStates_[0][D3DTSS_ALPHAARG1], stageStates_[0][D3DTSS_ALPHAARG2],
+                          renderStates_[D3DRS_TEXTUREFACTOR], renderStates_[D3DRS_ALPHABLENDENABLE],
+                          renderStates_[D3DRS_SRCBLEND],     renderStates_[D3DRS_DESTBLEND],
+                          diffuseArgb,
+                          tex ? tex->Format() : D3DFMT_UNKNOWN,
+                          target_->Format(),
+                          tex,
+                          target_};
+  QuadPlan& plan = plan_;
+  if (plan.valid && std::memcmp(&plan.key, &key, sizeof key) == 0) return plan;
+  plan.key = key;
+  plan.valid = true;
+  // The texture is read only when an operation takes it.
+  auto uses = [](std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2) {
+    const bool first = (arg1 & 0xF) == D3DTA_TEXTURE, second = (arg2 & 0xF) == D3DTA_TEXTURE;
+    switch (op) {
+      case D3DTOP_DISABLE: return false;
+      case D3DTOP_SELECTARG1: return first;
+      case D3DTOP_SELECTARG2: return second;
+      default: return first || second;
+    }
+  };
+  plan.sample = tex && key.colorOp != D3DTOP_DISABLE &&
+                (uses(key.colorOp, key.colorArg1, key.colorArg2) ||
+                 uses(key.alphaOp, key.alphaArg1, key.alphaArg2));
+  plan.copyForward = plan.copyBackward = nullptr;
+  if (plan.sample && static_cast<const void*>(tex) != static_cast<const void*>(target_) &&
+      UsualBlend()) {
+    UpdateShadeTable(diffuseArgb);
+    if (shadeIdentity_) {
+      plan.copyForward = PickCopyQuad(tex->Format(), target_->Format(), 1);
+      plan.copyBackward = PickCopyQuad(tex->Format(), target_->Format(), -1);
+    }
+  }
+  return plan;
+}
+
 // A quad that reads its texture one texel per pixel, columns from c0 and
-// rows from r0 by the steps given, in the usual case: texels as they are,
-// blended by their own alpha. False, with nothing drawn, when the states or
-// formats have no loop for it.
-bool Direct3DDevice::CopyQuadAsItIs(int x0, int x1, int y0, int y1, std::uint32_t diffuseArgb,
-                                    int c0, int columnStep, int r0, int rowStep) {
+// rows from r0 by the steps given, with the plan's copy loop: texels as
+// they are, blended by their own alpha.
+void Direct3DDevice::CopyQuadAsItIs(CopyQuadFn copy, int x0, int x1, int y0, int y1, int c0,
+                                    int columnStep, int r0, int rowStep) {
   Direct3DSurface* target = target_;
   const Direct3DSurface* tex = textures_[0]->Level0();
-  if (static_cast<const void*>(tex) == static_cast<const void*>(target) || !UsualBlend()) return false;
-  CopyQuadFn copy = PickCopyQuad(tex->Format(), target->Format(), columnStep);
-  if (!copy) return false;
-  UpdateShadeTable(diffuseArgb);
-  if (!shadeIdentity_) return false;
   const int n = x1 - x0, rows = y1 - y0;
-  // What the texel rows hold, as far as it is known.
+  // What the texel rows hold, as far as it is known: of the whole texture
+  // (a sheet loaded with the colour key holds only opaque and clear texels),
+  // else of each row.
   Direct3DSurface::SpanAlpha texels = Direct3DSurface::kSpanMixed;
-  if (tex->Format() == D3DFMT_A8R8G8B8) {
+  if (tex->Format() == D3DFMT_A8R8G8B8) texels = tex->AlphaOfAll();
+  // Wide rows are worth finding opaque (a copy), even when the whole texture is not.
+  if (tex->Format() == D3DFMT_A8R8G8B8 && texels != Direct3DSurface::kSpanOpaque &&
+      (texels == Direct3DSurface::kSpanMixed || n >= 64)) {
     const int first = columnStep > 0 ? c0 : c0 - n + 1;
     texels = Direct3DSurface::kSpanOpaque;
     for (int i = 0; i < rows && texels != Direct3DSurface::kSpanMixed; ++i) {
@@ -369,7 +415,6 @@ bool Direct3DDevice::CopyQuadAsItIs(int x0, int x1, int y0, int y1, std::uint32_
   copy(CopyQuad{target->RowsToWrite(y0, y1) + x0 * dstBytes, target->Pitch(),
                 tex->Row(r0) + c0 * srcBytes, static_cast<std::ptrdiff_t>(rowStep) * tex->Pitch(), n,
                 rows, texels});
-  return true;
 }
 
 // The quad's pixels row by row: the stage operations by table, then the
@@ -426,36 +471,23 @@ bool Direct3DDevice::DrawAxisQuad(const D3DTLVertex* v) {
   const int x0 = CeilWithin(a.x, target->Width()), x1 = CeilWithin(d.x, target->Width());
   const int y0 = CeilWithin(a.y, target->Height()), y1 = CeilWithin(d.y, target->Height());
   if (x0 >= x1 || y0 >= y1) return true;
-  const Direct3DSurface* tex = textures_[0] ? textures_[0]->Level0() : nullptr;
-  const std::uint32_t colorOp = stageStates_[0][D3DTSS_COLOROP];
-  // The texture is read only when an operation takes it.
-  auto uses = [](std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2) {
-    const bool first = (arg1 & 0xF) == D3DTA_TEXTURE, second = (arg2 & 0xF) == D3DTA_TEXTURE;
-    switch (op) {
-      case D3DTOP_DISABLE: return false;
-      case D3DTOP_SELECTARG1: return first;
-      case D3DTOP_SELECTARG2: return second;
-      default: return first || second;
-    }
-  };
-  const bool sample =
-      tex && colorOp != D3DTOP_DISABLE &&
-      (uses(colorOp, stageStates_[0][D3DTSS_COLORARG1], stageStates_[0][D3DTSS_COLORARG2]) ||
-       uses(stageStates_[0][D3DTSS_ALPHAOP], stageStates_[0][D3DTSS_ALPHAARG1],
-            stageStates_[0][D3DTSS_ALPHAARG2]));
-  if (!sample) {
+  const QuadPlan& plan = PlanQuad(a.diffuse);
+  if (!plan.sample) {
     return FillQuadColor(x0, x1, y0, y1, QuadColor(a.diffuse)) ||
            DrawQuadSpans(x0, x1, y0, y1, a.diffuse, nullptr, nullptr, false);
   }
+  const Direct3DSurface* tex = textures_[0]->Level0();
   const int n = x1 - x0, m = y1 - y0;
   const double du = (static_cast<double>(c.u) - a.u) / (static_cast<double>(d.x) - a.x);
   const double dv = (static_cast<double>(b.v) - a.v) / (static_cast<double>(d.y) - a.y);
   int c0 = 0, r0 = 0;
   const int columnStep = ExactTexels(x0, n, a.x, a.u, du, tex->Width(), &c0);
   const int rowStep = ExactTexels(y0, m, a.y, a.v, dv, tex->Height(), &r0);
-  if (columnStep != 0 && rowStep != 0 &&
-      CopyQuadAsItIs(x0, x1, y0, y1, a.diffuse, c0, columnStep, r0, rowStep)) {
-    return true;
+  if (columnStep != 0 && rowStep != 0) {
+    if (CopyQuadFn copy = columnStep > 0 ? plan.copyForward : plan.copyBackward) {
+      CopyQuadAsItIs(copy, x0, x1, y0, y1, c0, columnStep, r0, rowStep);
+      return true;
+    }
   }
   if (columns_.size() < static_cast<std::size_t>(n)) columns_.resize(static_cast<std::size_t>(n));
   if (rows_.size() < static_cast<std::size_t>(m)) rows_.resize(static_cast<std::size_t>(m));
@@ -478,8 +510,9 @@ bool Direct3DDevice::DrawAxisQuad(const D3DTLVertex* v) {
       forward &= columns[i] == columns[0] + i;
       backward &= columns[i] == columns[0] - i;
     }
-    if ((forward || backward) &&
-        CopyQuadAsItIs(x0, x1, y0, y1, a.diffuse, columns[0], forward ? 1 : -1, r0, rowStep)) {
+    CopyQuadFn copy = forward ? plan.copyForward : backward ? plan.copyBackward : nullptr;
+    if (copy) {
+      CopyQuadAsItIs(copy, x0, x1, y0, y1, columns[0], forward ? 1 : -1, r0, rowStep);
       return true;
     }
   }
