@@ -94,7 +94,18 @@ Direct3DSurface::SpanAlpha Direct3DSurface::WorkOutAlphaOfSpan(int y, int x, int
   if (locked_ || n <= 0) return kSpanMixed;
   const auto row = static_cast<std::size_t>(y);
   std::uint64_t* masks = &rowMasks_[2 * row];
-  if (desc_.Format != D3DFMT_A8R8G8B8 || Width() > 64 * kBlock) {
+  if (desc_.Format == D3DFMT_A1R5G5B5 && Width() <= 64 * kBlock) {
+    // One alpha bit: every texel is opaque or clear.
+    const std::uint8_t* p = Row(y);
+    masks[0] = 0;
+    masks[1] = ~0ull;
+    for (int b = 0; b * kBlock < Width(); ++b) {
+      const int end = std::min(Width(), (b + 1) * kBlock);
+      std::uint32_t all = 0xFFFF;
+      for (int i = b * kBlock; i < end; ++i) all &= static_cast<std::uint32_t>(p[2 * i] | p[2 * i + 1] << 8);
+      if (all & 0x8000) masks[0] |= 1ull << b;
+    }
+  } else if (desc_.Format != D3DFMT_A8R8G8B8 || Width() > 64 * kBlock) {
     masks[0] = masks[1] = 0;
   } else {
     using P = RawPixel<4>::Type;
@@ -294,6 +305,7 @@ void Direct3DDevice::MakeBackBuffer() {
 }
 
 void Direct3DDevice::ResetStates() {
+  ++stateVersion_;
   std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
   renderStates_[D3DRS_ZENABLE] = 1;
   renderStates_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
@@ -497,6 +509,22 @@ HResult Direct3DDevice::DrawIndexedPrimitive(D3DPrimitiveType type, std::int32_t
   }
   std::uint64_t n = type == D3DPT_TRIANGLESTRIP ? count + 2ull : count * 3ull;
   if ((startIndex + n) * 2 > indices_->Length()) return D3DERR_INVALIDCALL;
+  const std::uint8_t* first = indices_->Data() + startIndex * 2;
+  // The batches' indices run 0, 1, 2, ...: a quad of them reads its four
+  // vertices where they are.
+  if (n == 4 && (streamOffset_ % alignof(D3DTLVertex)) == 0 && type == D3DPT_TRIANGLESTRIP &&
+      count == 2 && target_ && !generalRaster_) {
+    const std::int64_t index = baseVertex + static_cast<std::int64_t>(first[0] | first[1] << 8);
+    bool sequential = index >= 0;
+    for (int i = 1; i < 4 && sequential; ++i) {
+      sequential = (first[2 * i] | first[2 * i + 1] << 8) == (first[0] | first[1] << 8) + i;
+    }
+    const std::int64_t at = streamOffset_ + index * streamStride_;
+    if (sequential && at + 4 * static_cast<std::int64_t>(sizeof(D3DTLVertex)) <= stream_->Length() &&
+        DrawAxisQuad(reinterpret_cast<const D3DTLVertex*>(stream_->Data() + at))) {
+      return D3D_OK;
+    }
+  }
   D3DTLVertex quad[4];
   std::vector<D3DTLVertex> many;
   D3DTLVertex* v = quad;

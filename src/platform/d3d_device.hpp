@@ -256,7 +256,7 @@ class Direct3DSurface : public Direct3DResource {
     ++writes_;
     return pixels_.data() + static_cast<std::ptrdiff_t>(y0) * pitch_;
   }
-  // Of n texels of an A8R8G8B8 row from column x on: whether all are
+  // Of n texels of an A8R8G8B8 or A1R5G5B5 row from column x on: whether all are
   // opaque, or opaque or clear (alpha 0), as the blits that read them ask.
   // Known by blocks of 64 texels, worked out once after each write to the
   // row; kSpanMixed when not known that way, and for other formats.
@@ -388,11 +388,13 @@ class Direct3DDevice : public RefCounted {
   }
   HResult SetRenderState(D3DRenderState state, std::uint32_t value) {
     if (state > 255) return D3DERR_INVALIDCALL;
+    if (renderStates_[state] != value) ++stateVersion_;
     renderStates_[state] = value;
     return D3D_OK;
   }
   HResult SetTextureStageState(std::uint32_t stage, D3DTextureStageState state, std::uint32_t value) {
     if (stage >= 2 || state >= 32) return D3DERR_INVALIDCALL;
+    if (stageStates_[stage][state] != value) ++stateVersion_;
     stageStates_[stage][state] = value;
     return D3D_OK;
   }
@@ -494,13 +496,11 @@ class Direct3DDevice : public RefCounted {
                      const int* rows, bool sample);
   // What quads of the current states do (see PlanQuad).
   struct QuadPlan {
-    struct Key {
-      std::uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-      std::uint32_t factor, blend, srcBlend, dstBlend, diffuse;
-      D3DFormat textureFormat, targetFormat;
-      const void* texture;
-      const void* target;
-    } key;
+    std::uint64_t stateVersion = 0;
+    std::uint32_t diffuse = 0;
+    D3DFormat textureFormat = D3DFMT_UNKNOWN, targetFormat = D3DFMT_UNKNOWN;
+    const void* texture = nullptr;
+    const void* target = nullptr;
     bool valid = false;
     bool sample = false;
     // The copy loops of quads that read one texel per pixel, or null.
@@ -543,6 +543,9 @@ class Direct3DDevice : public RefCounted {
   bool shadeIdentity_ = false;
   std::uint8_t shadeTable_[4][256] = {};
   QuadPlan plan_;
+  // Counts the changes of the render and stage states, so that what was
+  // worked out of them is known to hold while it stays.
+  std::uint64_t stateVersion_ = 1;
   // Scratch of the quad path, kept so that a quad allocates nothing.
   std::vector<int> columns_;
   std::vector<int> rows_;

@@ -136,32 +136,86 @@ inline void ArgbRow(std::uint8_t* dst, const std::uint8_t* src, int n,
   }
 }
 
+using V8 = std::uint16_t __attribute__((vector_size(16)));
+using V8s = std::int16_t __attribute__((vector_size(16)));
+
+template <int kStep>
+inline V8 LoadTexels16(const std::uint8_t* src, int i) {
+  V8 v;
+  if constexpr (kStep == 1) {
+    std::memcpy(&v, src + 2 * i, 16);
+    return v;
+  } else {
+    std::memcpy(&v, src - 2 * (i + 7), 16);
+    return __builtin_shuffle(v, V8{7, 6, 5, 4, 3, 2, 1, 0});
+  }
+}
+
+inline std::uint16_t Texel16(const std::uint8_t* src, int offset) {
+  std::uint16_t v;
+  std::memcpy(&v, src + 2 * offset, 2);
+  return v;
+}
+
 // A1R5G5B5 onto R5G6B5: the alpha bit chooses; green gains its low bit from
-// its top one, as widening to eight bits and narrowing to six does.
+// its top one, as widening to eight bits and narrowing to six does. An
+// opaque run needs nothing of the target.
+template <typename T>
+inline T To565(T t) {
+  return static_cast<T>(((t & 0x7C00) << 1) | ((t & 0x03E0) << 1) | ((t >> 4) & 0x20) | (t & 0x1F));
+}
+
 template <int kStep>
 inline void Row1555Onto565(std::uint8_t* dst, const std::uint8_t* src, int n,
-                           Direct3DSurface::SpanAlpha) {
-  const auto* __restrict s = reinterpret_cast<const Px<2>*>(src);
-  auto* __restrict d = reinterpret_cast<Px<2>*>(dst);
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t t = s[kStep * i];
-    const std::uint32_t g = (t >> 5) & 31;
-    const std::uint32_t c = ((t & 0x7C00) << 1) | ((g << 1 | g >> 4) << 5) | (t & 31);
-    const std::uint32_t m = 0u - (t >> 15);
-    d[i] = static_cast<std::uint16_t>((c & m) | (d[i] & ~m));
+                           Direct3DSurface::SpanAlpha texels) {
+  int i = 0;
+  if (texels == Direct3DSurface::kSpanOpaque) {
+    for (; i + 8 <= n; i += 8) {
+      const V8 c = To565(LoadTexels16<kStep>(src, i));
+      std::memcpy(dst + 2 * i, &c, 16);
+    }
+    for (; i < n; ++i) {
+      const std::uint16_t c = To565<std::uint16_t>(Texel16(src, kStep * i));
+      std::memcpy(dst + 2 * i, &c, 2);
+    }
+    return;
+  }
+  for (; i + 8 <= n; i += 8) {
+    const V8 t = LoadTexels16<kStep>(src, i);
+    const V8 opaque = reinterpret_cast<V8>(reinterpret_cast<V8s>(t) >> 15);
+    V8 d;
+    std::memcpy(&d, dst + 2 * i, 16);
+    d = (To565(t) & opaque) | (d & ~opaque);
+    std::memcpy(dst + 2 * i, &d, 16);
+  }
+  for (; i < n; ++i) {
+    const std::uint16_t t = Texel16(src, kStep * i);
+    if (!(t & 0x8000)) continue;
+    const std::uint16_t c = To565<std::uint16_t>(t);
+    std::memcpy(dst + 2 * i, &c, 2);
   }
 }
 
 // A1R5G5B5 onto A1R5G5B5: opaque texels are copied, clear ones leave the target.
 template <int kStep>
 inline void Row1555Onto1555(std::uint8_t* dst, const std::uint8_t* src, int n,
-                            Direct3DSurface::SpanAlpha) {
-  const auto* __restrict s = reinterpret_cast<const Px<2>*>(src);
-  auto* __restrict d = reinterpret_cast<Px<2>*>(dst);
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t t = s[kStep * i];
-    const std::uint32_t m = 0u - (t >> 15);
-    d[i] = static_cast<std::uint16_t>((t & m) | (d[i] & ~m));
+                            Direct3DSurface::SpanAlpha texels) {
+  if (texels == Direct3DSurface::kSpanOpaque && kStep == 1) {
+    std::memcpy(dst, src, static_cast<std::size_t>(n) * 2);
+    return;
+  }
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const V8 t = LoadTexels16<kStep>(src, i);
+    const V8 opaque = reinterpret_cast<V8>(reinterpret_cast<V8s>(t) >> 15);
+    V8 d;
+    std::memcpy(&d, dst + 2 * i, 16);
+    d = (t & opaque) | (d & ~opaque);
+    std::memcpy(dst + 2 * i, &d, 16);
+  }
+  for (; i < n; ++i) {
+    const std::uint16_t t = Texel16(src, kStep * i);
+    if (t & 0x8000) std::memcpy(dst + 2 * i, &t, 2);
   }
 }
 

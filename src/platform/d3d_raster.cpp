@@ -349,20 +349,22 @@ void Direct3DDevice::UpdateShadeTable(std::uint32_t diffuseArgb) {
 // again only when they change: quads of one batch run share them all.
 const Direct3DDevice::QuadPlan& Direct3DDevice::PlanQuad(std::uint32_t diffuseArgb) {
   const Direct3DSurface* tex = textures_[0] ? textures_[0]->Level0() : nullptr;
-  const QuadPlan::Key key{stageStates_[0][D3DTSS_COLOROP],   stageStates_[0][D3DTSS_COLORARG1],
-                          stageStates_[0][D3DTSS_COLORARG2], stageStates_[0][D3DTSS_ALPHAOP],
-                          stageStates_[0][D3DTSS_ALPHAARG1], stageStates_[0][D3DTSS_ALPHAARG2],
-                          renderStates_[D3DRS_TEXTUREFACTOR], renderStates_[D3DRS_ALPHABLENDENABLE],
-                          renderStates_[D3DRS_SRCBLEND],     renderStates_[D3DRS_DESTBLEND],
-                          diffuseArgb,
-                          tex ? tex->Format() : D3DFMT_UNKNOWN,
-                          target_->Format(),
-                          tex,
-                          target_};
+  const D3DFormat textureFormat = tex ? tex->Format() : D3DFMT_UNKNOWN;
   QuadPlan& plan = plan_;
-  if (plan.valid && std::memcmp(&plan.key, &key, sizeof key) == 0) return plan;
-  plan.key = key;
+  if (plan.valid && plan.stateVersion == stateVersion_ && plan.diffuse == diffuseArgb &&
+      plan.texture == tex && plan.target == target_ && plan.textureFormat == textureFormat &&
+      plan.targetFormat == target_->Format()) {
+    return plan;
+  }
+  plan.stateVersion = stateVersion_;
+  plan.diffuse = diffuseArgb;
+  plan.texture = tex;
+  plan.target = target_;
+  plan.textureFormat = textureFormat;
+  plan.targetFormat = target_->Format();
   plan.valid = true;
+  const std::uint32_t colorOp = stageStates_[0][D3DTSS_COLOROP];
+  const std::uint32_t alphaOp = stageStates_[0][D3DTSS_ALPHAOP];
   // The texture is read only when an operation takes it.
   auto uses = [](std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2) {
     const bool first = (arg1 & 0xF) == D3DTA_TEXTURE, second = (arg2 & 0xF) == D3DTA_TEXTURE;
@@ -373,9 +375,9 @@ const Direct3DDevice::QuadPlan& Direct3DDevice::PlanQuad(std::uint32_t diffuseAr
       default: return first || second;
     }
   };
-  plan.sample = tex && key.colorOp != D3DTOP_DISABLE &&
-                (uses(key.colorOp, key.colorArg1, key.colorArg2) ||
-                 uses(key.alphaOp, key.alphaArg1, key.alphaArg2));
+  plan.sample = tex && colorOp != D3DTOP_DISABLE &&
+                (uses(colorOp, stageStates_[0][D3DTSS_COLORARG1], stageStates_[0][D3DTSS_COLORARG2]) ||
+                 uses(alphaOp, stageStates_[0][D3DTSS_ALPHAARG1], stageStates_[0][D3DTSS_ALPHAARG2]));
   plan.copyForward = plan.copyBackward = nullptr;
   if (plan.sample && static_cast<const void*>(tex) != static_cast<const void*>(target_) &&
       UsualBlend()) {
@@ -399,10 +401,11 @@ void Direct3DDevice::CopyQuadAsItIs(CopyQuadFn copy, int x0, int x1, int y0, int
   // What the texel rows hold, as far as it is known: of the whole texture
   // (a sheet loaded with the colour key holds only opaque and clear texels),
   // else of each row.
+  const bool known = tex->Format() == D3DFMT_A8R8G8B8 || tex->Format() == D3DFMT_A1R5G5B5;
   Direct3DSurface::SpanAlpha texels = Direct3DSurface::kSpanMixed;
-  if (tex->Format() == D3DFMT_A8R8G8B8) texels = tex->AlphaOfAll();
+  if (known) texels = tex->AlphaOfAll();
   // Wide rows are worth finding opaque (a copy), even when the whole texture is not.
-  if (tex->Format() == D3DFMT_A8R8G8B8 && texels != Direct3DSurface::kSpanOpaque &&
+  if (known && texels != Direct3DSurface::kSpanOpaque &&
       (texels == Direct3DSurface::kSpanMixed || n >= 64)) {
     const int first = columnStep > 0 ? c0 : c0 - n + 1;
     texels = Direct3DSurface::kSpanOpaque;

@@ -150,12 +150,13 @@ bool DirectDrawSurface::FillRow(std::uint8_t* row, int n, std::uint32_t value) {
   }
 }
 
-bool DirectDrawSurface::CopyRowPastKey(std::uint8_t* dst, const std::uint8_t* src, int n,
-                                       std::uint32_t low, std::uint32_t high) {
+bool DirectDrawSurface::CopyRectPastKey(std::uint8_t* dst, const std::uint8_t* src,
+                                        int srcPitch, int n, int rows, std::uint32_t low,
+                                        std::uint32_t high) {
   switch (BytesPerPixel()) {
-    case 1: CopyRunPastKey<1>(dst, src, n, low, high); return true;
-    case 2: CopyRunPastKey<2>(dst, src, n, low, high); return true;
-    case 4: CopyRunPastKey<4>(dst, src, n, low, high); return true;
+    case 1: CopyBlockPastKey<1>(dst, pitch_, src, srcPitch, n, rows, low, high); return true;
+    case 2: CopyBlockPastKey<2>(dst, pitch_, src, srcPitch, n, rows, low, high); return true;
+    case 4: CopyBlockPastKey<4>(dst, pitch_, src, srcPitch, n, rows, low, high); return true;
     default: return false;
   }
 }
@@ -287,26 +288,19 @@ DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src, con
       return DD_OK;
     }
     int sx0 = s.left + (x0 - d.left);
+    if (keyed && !owner_->generalBlits_ &&
+        CopyRectPastKey(At(x0, y0), src->At(sx0, s.top + (y0 - d.top)), src->pitch_, x1 - x0, y1 - y0,
+                        src->key_.low, src->key_.high)) {
+      Changed();
+      return DD_OK;
+    }
     // Moving a block of one surface down copies its rows from the bottom up.
     bool bottomUp = src == this && s.top < d.top;
-    // A keyed copy reads the target too: fetching all its rows at once lets
-    // their misses overlap instead of stalling row after row.
-    if (keyed) {
-      for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* row = At(x0, y);
-        __builtin_prefetch(row, 1);
-        __builtin_prefetch(row + (x1 - x0) * bpp - 1, 1);
-      }
-    }
     for (int n = 0; n < y1 - y0; ++n) {
       int y = bottomUp ? y1 - 1 - n : y0 + n;
       int sy = s.top + (y - d.top);
       if (!keyed) {
         std::memmove(At(x0, y), src->At(sx0, sy), static_cast<std::size_t>(x1 - x0) * bpp);
-        continue;
-      }
-      if (!owner_->generalBlits_ &&
-          CopyRowPastKey(At(x0, y), src->At(sx0, sy), x1 - x0, src->key_.low, src->key_.high)) {
         continue;
       }
       for (int x = x0; x < x1; ++x) {

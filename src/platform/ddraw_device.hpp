@@ -181,8 +181,9 @@ class DirectDrawSurface : public RefCounted {
   // The row loops of Blt for 1, 2 and 4 bytes a pixel; false for other sizes,
   // which take the pixel-by-pixel way.
   bool FillRow(std::uint8_t* row, int n, std::uint32_t value);
-  bool CopyRowPastKey(std::uint8_t* dst, const std::uint8_t* src, int n, std::uint32_t low,
-                      std::uint32_t high);
+  // rows rows of n pixels from src (rows srcPitch bytes apart) to dst (this surface's rows).
+  bool CopyRectPastKey(std::uint8_t* dst, const std::uint8_t* src, int srcPitch, int n, int rows,
+                       std::uint32_t low, std::uint32_t high);
   bool StretchRows(const Rect& dst, const DirectDrawSurface* src, const Rect& srcRect, bool keyed);
 
   DirectDraw* owner_;

@@ -66,6 +66,35 @@ inline void CopyRunPastKey(std::uint8_t* dst, const std::uint8_t* src, int n, st
   }
 }
 
+// A block of rows copied past the key: the target rows are read as well as
+// written, so a few rows ahead are asked for at a time, letting their cache
+// misses overlap instead of stalling row after row.
+template <int kBytes>
+inline void CopyBlockPastKey(std::uint8_t* dst, std::ptrdiff_t dstPitch, const std::uint8_t* src,
+                             std::ptrdiff_t srcPitch, int n, int rows, std::uint32_t low,
+                             std::uint32_t high) {
+  constexpr int kAhead = 8;
+  const int bytes = n * kBytes;
+  auto prefetch = [&](const std::uint8_t* row) {
+    __builtin_prefetch(row, 1);
+    if ((reinterpret_cast<std::uintptr_t>(row) & 63) + static_cast<unsigned>(bytes) > 64) {
+      __builtin_prefetch(row + bytes - 1, 1);
+    }
+  };
+  const int ahead = rows < kAhead ? rows : kAhead;
+  for (int r = 0; r < ahead; ++r) prefetch(dst + r * dstPitch);
+  const std::uint8_t* next = dst + ahead * dstPitch;
+  for (int r = 0; r < rows; ++r) {
+    if (r + kAhead < rows) {
+      prefetch(next);
+      next += dstPitch;
+    }
+    CopyRunPastKey<kBytes>(dst, src, n, low, high);
+    dst += dstPitch;
+    src += srcPitch;
+  }
+}
+
 // Pixel i of the run takes source pixel columns[i] of the source row; with a
 // key, only values outside [low, high] are copied.
 template <int kBytes>
