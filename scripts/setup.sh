@@ -16,6 +16,10 @@ packages=(
   clang libclang-rt-14-dev
 )
 
+# The test command also ends a virtual X server under the program (the
+# display-loss check beside the smoke test).
+if [ "$mode" = test ]; then packages+=(xvfb); fi
+
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do
@@ -39,18 +43,20 @@ build() {
 install_missing
 case "$mode" in
   run)
-    build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_SANITIZE=OFF
+    # The program and its tools only; the tests build in build-test.
+    build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_SANITIZE=OFF -DKZ_TESTS=OFF
     cd "$top/build/game"
     exec ./game
     ;;
   test)
     build "$top/build-test" -DCMAKE_BUILD_TYPE=Debug -DKZ_SANITIZE=ON
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-    # The stage and palette readers under libFuzzer for a few seconds: a
-    # project of its own, built with clang.
-    CC=clang CXX=clang++ cmake -S "$top/fuzz" -B "$top/build-fuzz" -G Ninja
+    # Every file reader under libFuzzer for a few seconds: a project of its
+    # own, built with clang, seeded from the program folder just written.
+    CC=clang CXX=clang++ cmake -S "$top/fuzz" -B "$top/build-fuzz" -G Ninja \
+      -DKZ_PROGRAM_FOLDER="$top/build-test/game"
     cmake --build "$top/build-fuzz" -j "$jobs"
-    ctest --test-dir "$top/build-fuzz" --output-on-failure
+    ctest --test-dir "$top/build-fuzz" --output-on-failure -j "$jobs"
     cd "$top/build-test"
     ctest --output-on-failure -j "$jobs"
     ;;

@@ -151,13 +151,15 @@ bool StartDisplay(plat::Handle window, int showCommand) {
 
 namespace {
 
-// The stage model's cells and texts and the replay logs, with their storage.
+// The stage model's cells and texts, the play objects and grid, and the
+// replay logs, with their storage.
 void ReleaseStageData() {
   FreeCellTexts(PaletteCells, 0);
   FreeCellTexts(StageGrid, 1);
   FreeCellTexts(UndoGrid, 1);
   CellVector().swap(StageGrid);
   CellVector().swap(UndoGrid);
+  FreePlayObjects();
   InputLog().swap(CurrentReplay.Words);
   InputLog().swap(PreviousReplay.Words);
   CellVector().swap(PaletteCells);

@@ -8,7 +8,7 @@
 #include "core/input.hpp"
 #include "core/logs.hpp"
 #include "editor/edit_scene.hpp"
-#include "game/play_scene.hpp"
+#include "game/play/play_scene.hpp"
 #include "game/select_menu_scene.hpp"
 #include "game/title_scene.hpp"
 #include "gfx/bitmap_list.hpp"

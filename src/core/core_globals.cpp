@@ -11,6 +11,7 @@ SystemSettingsRec SystemSettings{};
 int CurrentScene = 0;
 int NextScene = 0;
 int SceneEntryKind = 0;
+int SceneFadeIdle = 1;
 int FrameRate = 60;
 int UseTimerPacing = 0;
 
@@ -21,6 +22,7 @@ void ResetCoreGlobals() {
   CurrentScene = 0;
   NextScene = 0;
   SceneEntryKind = 0;
+  SceneFadeIdle = 1;
   FrameRate = 60;
   UseTimerPacing = 0;
 }

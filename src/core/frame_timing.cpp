@@ -59,9 +59,12 @@ bool PacedFrameGate(int fps, int /*overlay*/, int /*overlayArg*/) {
       static_cast<double>(State.pacedStart) + (1000.0 / fps) * State.pacedCount;
   if (target > static_cast<double>(now)) return false;
   if (++State.pacedCount >= fps) {
-    // Anchor the schedule again once a second so rounding never accumulates.
+    // The next second starts where this one's schedule ends, so that late
+    // openings neither shorten the next second nor add up to drift. A stall
+    // longer than a second is not made up: the schedule starts afresh.
+    State.pacedStart += 1000LL * State.pacedCount / fps;
     State.pacedCount = 0;
-    State.pacedStart = now;
+    if (now - State.pacedStart >= 1000) State.pacedStart = now;
   }
   return true;
 }

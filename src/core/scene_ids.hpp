@@ -8,3 +8,5 @@ enum SceneId { kSceneTitle = 0, kSceneSelect = 1, kScenePlay = 2, kSceneEditor =
 extern int CurrentScene;    // the scene that runs
 extern int NextScene;       // the scene a fade-out switches to
 extern int SceneEntryKind;  // the scene the current one was entered from
+// 0 while a scene's fade-out runs, else 1.
+extern int SceneFadeIdle;

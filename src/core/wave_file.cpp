@@ -39,7 +39,9 @@ bool FindChunk(const std::vector<std::uint8_t>& file, std::size_t from, std::siz
   return false;
 }
 
-bool ReadWave(const std::vector<std::uint8_t>& file, WaveData* wave) {
+}  // namespace
+
+bool ParseWave(const std::vector<std::uint8_t>& file, WaveData* wave) {
   const std::size_t end = file.size();
   // The RIFF chunk of form type WAVE, among the file's top-level chunks.
   std::size_t at = 0;
@@ -48,7 +50,8 @@ bool ReadWave(const std::vector<std::uint8_t>& file, WaveData* wave) {
   while (at + 12 <= end) {
     std::size_t after = 0;
     if (!FindChunk(file, at, end, "RIFF", &riff, &after)) return false;
-    if (riff.size >= 4 && std::memcmp(&file[riff.body], "WAVE", 4) == 0) {
+    // The form type must lie inside the file, whatever the size claims.
+    if (riff.size >= 4 && riff.body + 4 <= end && std::memcmp(&file[riff.body], "WAVE", 4) == 0) {
       found = true;
       break;
     }
@@ -91,13 +94,11 @@ bool ReadWave(const std::vector<std::uint8_t>& file, WaveData* wave) {
   return true;
 }
 
-}  // namespace
-
 bool LoadWaveFile(const char* path, WaveData* wave) {
   FreeWaveData(wave);
   std::vector<std::uint8_t> file;
   if (!plat::ReadWholeFile(path, &file)) return false;
-  if (!ReadWave(file, wave)) {
+  if (!ParseWave(file, wave)) {
     FreeWaveData(wave);
     return false;
   }

@@ -16,4 +16,6 @@ struct WaveData {
 // longer than 18 or shorter than 16 bytes or not PCM, or whose data chunk is
 // missing or longer than the file; *wave is then left empty.
 bool LoadWaveFile(const char* path, WaveData* wave);
+// The same checks on a whole file in memory; *wave is filled only on success.
+bool ParseWave(const std::vector<std::uint8_t>& file, WaveData* wave);
 void FreeWaveData(WaveData* wave);

@@ -1,6 +1,14 @@
 #include "editor/edit_buttons.hpp"
 
+#include <cstdio>
+
+#include "core/menu_cursor.hpp"
+#include "core/scene_ids.hpp"
+#include "core/sound.hpp"
 #include "editor/edit_scene.hpp"
+#include "game/game_globals.hpp"
+#include "gfx/display_present.hpp"
+#include "stage/stage_globals.hpp"
 
 // x, y, w, h, picture on the accessory sheet.
 ScreenButton EditButtonTable[kScreenButtons] = {
@@ -39,6 +47,22 @@ namespace {
 
 constexpr int kFirstParamButton = 33;
 constexpr int kParamRows = 25;
+constexpr int kViewCols = 20;
+constexpr int kViewRows = 15;
+constexpr int kLastPage = kPagesPerPart;
+
+void Play(SoundId id) { PlaySoundGroup(GroupOf(id), kPlayOnce); }
+
+// Not past the far end, then not below 0: a stage narrower than the view stays at 0.
+int ClampView(int value, int last) {
+  if (value > last) value = last;
+  if (value < 0) value = 0;
+  return value;
+}
+
+bool HasCharacter(const StageCell& cell) { return cell.Character.Graphic != 0; }
+bool HasItem(const StageCell& cell) { return cell.Item.Graphic != 0; }
+bool HasBlock(const StageCell& cell) { return cell.Block.Graphic != 0; }
 
 }  // namespace
 
@@ -85,31 +109,257 @@ bool EditScene::IsButtonShown(int i) const {
   return true;
 }
 
-// Each handler acts only on the presses it looks for, so one that does
-// nothing yet is a button that ignores its clicks. The copy and paste
-// buttons (25..28) are in edit_tools.cpp.
-void EditScene::ScrollLeftPage(SD*) {}
-void EditScene::ScrollLeftOne(SD*) {}
-void EditScene::ScrollRightOne(SD*) {}
-void EditScene::ScrollRightPage(SD*) {}
-void EditScene::ScrollUpPage(SD*) {}
-void EditScene::ScrollUpOne(SD*) {}
-void EditScene::ScrollDownOne(SD*) {}
-void EditScene::ScrollDownPage(SD*) {}
-void EditScene::OpenMenuButton(SD*) {}
-void EditScene::TestPlayButton(SD*) {}
-void EditScene::SaveButton(SD*) {}
-void EditScene::UndoButton(SD*) {}
-void EditScene::GridButton(SD*) {}
-void EditScene::LayerButton(SD*) {}
-void EditScene::PenToolButton(SD*) {}
-void EditScene::FillToolButton(SD*) {}
-void EditScene::TurnToolButton(SD*) {}
-void EditScene::PickToolButton(SD*) {}
-void EditScene::SavePaletteButton(SD*) {}
-void EditScene::NameButton(SD*) {}
-void EditScene::PrevPage(SD*) {}
-void EditScene::NextPage(SD*) {}
-void EditScene::PrevPaletteEntry(SD*) {}
-void EditScene::NextPaletteEntry(SD*) {}
-void EditScene::ParamButton(SD*) {}
+bool EditScene::LeftPressed() const { return EditWork.MouseState.LeftPressed != 0; }
+bool EditScene::RightPressed() const { return EditWork.MouseState.RightPressed != 0; }
+
+// ---- the view's scroll bars (0..7), on a left press
+
+void EditScene::ScrollLeftPage(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::CursorMove);
+  ViewX = ClampView(ViewX - kViewCols, StageHeader.Width - kViewCols);
+}
+
+void EditScene::ScrollLeftOne(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::CursorMove);
+  ViewX = ClampView(ViewX - 1, StageHeader.Width - kViewCols);
+}
+
+void EditScene::ScrollRightOne(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::CursorMove);
+  ViewX = ClampView(ViewX + 1, StageHeader.Width - kViewCols);
+}
+
+void EditScene::ScrollRightPage(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::CursorMove);
+  ViewX = ClampView(ViewX + kViewCols, StageHeader.Width - kViewCols);
+}
+
+void EditScene::ScrollUpPage(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::CursorMove);
+  ViewY = ClampView(ViewY - kViewRows, StageHeader.Height - kViewRows);
+}
+
+void EditScene::ScrollUpOne(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::CursorMove);
+  ViewY = ClampView(ViewY - 1, StageHeader.Height - kViewRows);
+}
+
+void EditScene::ScrollDownOne(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::CursorMove);
+  ViewY = ClampView(ViewY + 1, StageHeader.Height - kViewRows);
+}
+
+void EditScene::ScrollDownPage(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::CursorMove);
+  ViewY = ClampView(ViewY + kViewRows, StageHeader.Height - kViewRows);
+}
+
+// ---- the toolbar (8..19), on a left press
+
+void EditScene::OpenMenuButton(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::Decide);
+  SaveCursor(&MainCursor);
+  MainCursor.Row = 0;
+  Mode = EditMode::TopMenu;
+}
+
+void EditScene::TestPlayButton(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::Decide);
+  TestPlayFlag = 1;
+  std::snprintf(PlayStagePath, sizeof PlayStagePath, "%s", CurrentStageFiles.CurrentStagePath);
+  NextScene = kScenePlay;
+  Mode = EditMode::FadeOut;
+}
+
+void EditScene::SaveButton(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::Decide);
+  SaveStage(1);
+}
+
+void EditScene::UndoButton(SD*) {
+  if (!LeftPressed()) return;
+  if (UndoLayer == 0) {
+    Play(SoundId::Error);
+    return;
+  }
+  Play(SoundId::Decide);
+  Undo(StageGrid);
+}
+
+void EditScene::GridButton(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::Decide);
+  GridShown = GridShown ? 0 : 1;
+}
+
+void EditScene::LayerButton(SD*) {
+  if (!LeftPressed()) return;
+  // Fill works on blocks and turn on characters only.
+  if (Tool == EditTool::Fill || Tool == EditTool::Turn) {
+    Play(SoundId::Error);
+    return;
+  }
+  Play(SoundId::Decide);
+  if (Panel == PanelMode::Palette || Panel == PanelMode::PaletteEntry) {
+    Mode = Mode == EditMode::EditItems ? EditMode::EditBlocks : Mode + 1;
+    Page = 0;
+    // The palette entry stays under edit.
+    if (Panel == PanelMode::PaletteEntry) PanelClick = 1;
+    return;
+  }
+  const EditCell target = EditWork.PenTarget;
+  if (target.x == -1) return;
+  StageCell& cell =
+      CellAt(StageGrid, target.x + static_cast<long long>(target.y) * StageHeader.Width);
+  // The next layer round the cycle that the cell has a part in.
+  int next = Mode;
+  if (Mode == EditMode::EditBlocks) {
+    next = HasCharacter(cell) ? EditMode::EditCharacters
+           : HasItem(cell)    ? EditMode::EditItems
+                              : Mode;
+  } else if (Mode == EditMode::EditCharacters) {
+    next = HasItem(cell) ? EditMode::EditItems : HasBlock(cell) ? EditMode::EditBlocks : Mode;
+  } else if (Mode == EditMode::EditItems) {
+    next = HasBlock(cell)       ? EditMode::EditBlocks
+           : HasCharacter(cell) ? EditMode::EditCharacters
+                                : Mode;
+  }
+  if (next != Mode) Page = 0;
+  Mode = next;
+  ShownBlock = nullptr;
+  ShownCharacter = nullptr;
+  ShownItem = nullptr;
+  if (Mode == EditMode::EditBlocks) ShownBlock = &cell.Block;
+  if (Mode == EditMode::EditCharacters) ShownCharacter = &cell.Character;
+  if (Mode == EditMode::EditItems) ShownItem = &cell.Item;
+}
+
+void EditScene::PenToolButton(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::Decide);
+  Tool = EditTool::Pen;
+  EditWork.PenShape = PenShape::PatternArea;
+  Panel = PanelMode::Palette;
+  PickHeld = 0;
+}
+
+void EditScene::FillToolButton(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::Decide);
+  Tool = EditTool::Fill;
+  EditWork.PenShape = PenShape::PatternArea;
+  Panel = PanelMode::Palette;
+  PickHeld = 0;
+  Mode = EditMode::EditBlocks;
+}
+
+void EditScene::TurnToolButton(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::Decide);
+  Tool = EditTool::Turn;
+  EditWork.PenShape = PenShape::SingleCell;
+  Panel = PanelMode::Palette;
+  PickHeld = 0;
+  Mode = EditMode::EditCharacters;
+}
+
+void EditScene::PickToolButton(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::Decide);
+  Tool = EditTool::Pick;
+  EditWork.PenShape = PenShape::PenTarget;
+  EditWork.PenTarget = EditCell{-1, -1};
+  ShownBlock = nullptr;
+  ShownCharacter = nullptr;
+  ShownItem = nullptr;
+  Panel = PanelMode::Palette;
+  PickHeld = 0;
+}
+
+void EditScene::SavePaletteButton(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::Decide);
+  SavePalette();
+}
+
+// ---- the panel's name, page and palette-entry buttons (20..24)
+
+void EditScene::NameButton(SD*) {
+  if (!LeftPressed()) return;
+  PanelClick = 1;
+  StageCell& cell =
+      Panel == PanelMode::PlacedObject
+          ? CellAt(StageGrid, EditWork.PenTarget.x +
+                                  static_cast<long long>(EditWork.PenTarget.y) * StageHeader.Width)
+          : CellAt(PaletteCells, PaletteEntry);
+  int graphic = 0;
+  char(*names)[kPaletteNameBytes] = nullptr;
+  if (Mode == EditMode::EditBlocks) {
+    graphic = cell.Block.Graphic;
+    names = PaletteNames.BlockNames;
+  } else if (Mode == EditMode::EditCharacters) {
+    graphic = cell.Character.Graphic;
+    names = PaletteNames.CharacterNames;
+  } else if (Mode == EditMode::EditItems) {
+    graphic = cell.Item.Graphic;
+    names = PaletteNames.ItemNames;
+  }
+  // The tables hold graphics 0..64; a damaged file can carry any other.
+  if (!names || graphic < 0 || graphic >= kPaletteEntries) {
+    Play(SoundId::Error);
+    return;
+  }
+  Play(SoundId::Decide);
+  DDSetDialogMode(1);
+  EditPaletteName(names[graphic]);
+  DDSetDialogMode(0);
+}
+
+void EditScene::PrevPage(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::Decide);
+  PanelClick = 1;
+  if (--Page < 0) Page = kLastPage;
+  PageIndex = Page - 1;
+}
+
+void EditScene::NextPage(SD*) {
+  if (!LeftPressed()) return;
+  Play(SoundId::Decide);
+  PanelClick = 1;
+  if (++Page > kLastPage) Page = 0;
+  PageIndex = Page - 1;
+}
+
+void EditScene::PrevPaletteEntry(SD*) {
+  if (!LeftPressed() && !RightPressed()) return;
+  Play(SoundId::Decide);
+  PanelClick = 1;
+  PaletteEntry = StepInRange(PaletteEntry, LeftPressed() ? -1 : -10, 1, kPaletteEntries - 1);
+  StageCell& cell = CellAt(PaletteCells, PaletteEntry);
+  ShownBlock = &cell.Block;
+  ShownCharacter = &cell.Character;
+  ShownItem = &cell.Item;
+}
+
+void EditScene::NextPaletteEntry(SD*) {
+  if (!LeftPressed() && !RightPressed()) return;
+  Play(SoundId::Decide);
+  PanelClick = 1;
+  PaletteEntry = StepInRange(PaletteEntry, LeftPressed() ? 1 : 10, 1, kPaletteEntries - 1);
+  StageCell& cell = CellAt(PaletteCells, PaletteEntry);
+  ShownBlock = &cell.Block;
+  ShownCharacter = &cell.Character;
+  ShownItem = &cell.Item;
+}

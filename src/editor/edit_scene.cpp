@@ -103,6 +103,8 @@ void PlaceCursorPixel(MenuCursor* cursor) {
 
 std::uint32_t TimeGetTime() { return static_cast<std::uint32_t>(plat::TimeMs()); }
 
+}  // namespace
+
 // The rectangle copy's extent on one axis, view-relative: the start s, the
 // cursor c and the pattern's limit. Dragged past the limit (the view scrolled
 // during the drag) the pattern keeps the limit and starts or ends at s.
@@ -116,8 +118,6 @@ void RectangleSpan(int s, int c, int limit, int* first, int* count) {
     *first = s < c ? s : c;
   }
 }
-
-}  // namespace
 
 EditScene::EditScene() {
   FillHandlers();

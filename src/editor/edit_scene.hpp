@@ -5,17 +5,22 @@
 // edit screen calls, through one table of member functions.
 //
 // Files: edit_scene (modes, frame, mouse), edit_tools (pen, fill, turn, pick,
-// undo, clipboards), edit_buttons (screen buttons, parameter panel),
-// edit_drawing, edit_menus (the stage-settings modes 5..19).
+// undo, clipboards), edit_buttons (screen buttons), edit_params (the
+// parameter buttons and steppers), edit_drawing (view, menu, palettes,
+// marks), edit_pages (the parameter pages), edit_pictures (where each
+// picture is on its sheet), edit_menus (the stage-settings modes 5..19),
+// edit_files and edit_dialogs (saving and the two dialogs).
 #include <cstdint>
 #include <memory>
 
 #include "editor/edit_work.hpp"
+#include "stage/param_info.hpp"
 #include "stage/stage_model.hpp"
 
 struct SD;
 struct MenuCursor;
 struct ScreenButton;
+struct PictureSource;
 
 // The scene's modes; the top-menu row that leads to a mode is mode - 2.
 namespace EditMode {
@@ -202,6 +207,15 @@ class EditScene {
   void NextPaletteEntry(SD* target);
   void ParamButton(SD* target);
 
+  // ---- the parameter steppers (edit_params.cpp)
+  // Steps the value at field by its type; the range is the row's description.
+  void StepParam(void* field, int step, int row, int type);
+  void StepParamU8(void* field, int step, int row);
+  void StepParamS16(void* field, int step, int row);
+  void StepParamU16(void* field, int step, int row);
+  // The description of a row of the shown part of the layer, on the current page.
+  ParamInfo ShownParamInfo(int row) const;
+
   // ---- drawing (edit_drawing.cpp)
   void DrawTopMenuText(SD* target);
   void DrawStatusLine(SD* target);
@@ -213,9 +227,9 @@ class EditScene {
   void DrawBlockPalette(SD* target);
   void DrawCharacterPalette(SD* target);
   void DrawItemPalette(SD* target);
-  void DrawBlockPage(SD* target, const BlockData* part);
-  void DrawCharacterPage(SD* target, const CharacterData* part);
-  void DrawItemPage(SD* target, const ItemData* part);
+  void DrawBlockPage(SD* target, BlockData* part);
+  void DrawCharacterPage(SD* target, CharacterData* part);
+  void DrawItemPage(SD* target, ItemData* part);
   void DrawCenterMarks(SD* target);
   void DrawGrid(SD* target);
   void DrawPenFrame(SD* target, int paletteNumber);
@@ -224,6 +238,15 @@ class EditScene {
   void DrawSwitchUsage(SD* target);
   void DrawSwitchHover(SD* target, int paletteNumber);
   void DrawPenPreview(SD* target);
+
+  // ---- saving and the dialogs (edit_files.cpp, edit_dialogs.cpp)
+  // 1 when written straight to the current file, else 0.
+  int SaveStage(int overwriteAllowed);
+  int SavePalette();
+  // The name dialog on one 32-byte palette name; the message dialog on an
+  // item's text and pause flag. The callers put the display in dialog mode.
+  void EditPaletteName(char* name);
+  void EditItemMessage(ItemData* item);
 
   // ---- stage-settings modes 5..19 (edit_menus.cpp)
   void TimeLimitMenu();
@@ -252,7 +275,32 @@ class EditScene {
   void StampPattern();
   // Back to the top menu on this mode's row.
   void ReturnToTopMenu();
+  // The button pass's left press, and either press for the buttons that step.
+  bool LeftPressed() const;
+  bool RightPressed() const;
+  // The layer the edit screen shows, by mode.
+  int Layer() const { return Mode - EditMode::EditBlocks; }
+  // The field of a row of the shown part on the current page, and its type;
+  // null when the layer has no shown part.
+  void* ShownParamField(int row, int* type);
+  void ResetDependentParams(int row);
+  void ResetParam(int row);
+  // Parts of the parameter pages (edit_pages.cpp).
+  void DrawPageFrame(SD* target);
+  void DrawActionPreviews(SD* target, const ActionPage& page);
+  void DrawBaseHeading(SD* target, const PictureSource& picture, int graphic,
+                       const char (*names)[kPaletteNameBytes]);
 };
+
+// The rectangle copy's extent on one axis, view-relative, from the drag's
+// start s and the cursor c: the first cell and the count, at most limit.
+void RectangleSpan(int s, int c, int limit, int* first, int* count);
+
+// The stepping rule on plain ints: from min a step down wraps to max, from
+// max a step up to min; anything else moves and is clamped into min..max.
+int StepInRange(int value, int step, int min, int max);
+// The signed-byte stepper: the stepping rule within min..max.
+void StepParamS8(void* field, int step, int min, int max);
 
 // Item parts between their owners (stage cells, undo grid, palette, pattern,
 // clipboards): all the fields, and a text of the target's own when the source

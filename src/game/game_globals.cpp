@@ -1,6 +1,6 @@
 #include "game/game_globals.hpp"
 
-#include "game/play_scene.hpp"
+#include "game/play/play_scene.hpp"
 
 int PlayMode = 0;
 int TestPlayFlag = 0;
@@ -11,6 +11,19 @@ ReplayLog PreviousReplay;
 SelectMenuMemoryRec SelectMenuMemory;
 PlayScene* CurrentPlayScene = nullptr;
 
+Player ThePlayer;
+FieldGrid PlayField;
+CharacterListRec CharacterList;
+ItemListRec ItemList;
+PlayDisplayCountersRec PlayDisplayCounters;
+
+void FreePlayObjects() {
+  DestroyObjectList(ItemList);
+  FieldGrid().swap(PlayField);
+  ThePlayer = Player();
+  DestroyObjectList(CharacterList);
+}
+
 void ResetGameGlobals() {
   PlayMode = 0;
   TestPlayFlag = 0;
@@ -20,4 +33,6 @@ void ResetGameGlobals() {
   PreviousReplay = ReplayLog{};
   SelectMenuMemory = SelectMenuMemoryRec{};
   CurrentPlayScene = nullptr;
+  PlayDisplayCounters = PlayDisplayCountersRec{};
+  FreePlayObjects();
 }

@@ -33,3 +33,5 @@ bool ChooseReplayOpenPath(char* path) {
   DDSetDialogMode(0);
   return true;
 }
+
+bool HandleReplaySaveKeys() { return false; }

@@ -195,6 +195,9 @@ void DDFillSurface(SD* dst, std::uint32_t pal) {
 }
 
 void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) {
+  // A rectangle of no size draws nothing, as under DirectDraw; the quad and
+  // the clear would draw it flipped.
+  if (w <= 0 || h <= 0) return;
   DTCon* con = lpDTCon;
   plat::Direct3DDevice* device = lpDevice;
   if (!con || !device || !dst || !dst->lpDT) return;

@@ -13,6 +13,7 @@
 #include "gfx/transmit.hpp"
 #include "platform/clock.hpp"
 #include "platform/dialogs.hpp"
+#include "platform/input.hpp"
 #include "platform/window.hpp"
 
 namespace {
@@ -75,11 +76,18 @@ int DDSetDialogMode(int on) {
         DebugLogF("D3D_OK != lpDevice->SetDialogBoxMode(TRUE)");
         return 0;
       }
+      plat::ShowCursor(true);
       return 1;
     }
+    HideMousePointer();
     return lpDevice->SetDialogBoxMode(false) == plat::D3D_OK ? 1 : 0;
   }
-  if (on) return lpDD && lpDD->FlipToGDISurface() == plat::DD_OK ? 1 : 0;
+  if (on) {
+    if (!lpDD || lpDD->FlipToGDISurface() != plat::DD_OK) return 0;
+    plat::ShowCursor(true);
+    return 1;
+  }
+  HideMousePointer();
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "gfx/display_context.hpp"
 #include "gfx/surface.hpp"
 #include "platform/dialogs.hpp"
+#include "platform/input.hpp"
 #include "platform/window.hpp"
 
 namespace {
@@ -210,7 +211,11 @@ bool InitDirect3D(plat::Handle window, int width, int height, int bits) {
   SetType(&VirBackBuffer, "VirBackBuffer");
   DDCreateSurface(&WorkSD, width, height, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0);
   SetType(&WorkSD, "WorkSD");
-  // The mouse pointer is hidden over a full-screen display by the host's own full-screen mode.
+  if (DDWindowed) {
+    ShowMousePointer();
+  } else {
+    HideMousePointer();
+  }
   return true;
 }
 
@@ -293,6 +298,7 @@ int InitDirectDrawFullScreen(plat::Handle window, int width, int height, int bit
   } else {
     ReadPixelFormat(&TextureColorFormat);
   }
+  HideMousePointer();
   return 0;
 }
 
@@ -363,6 +369,7 @@ int InitDirectDrawWindowed(plat::Handle window) {
     ReportAndDebugF("SetClipper Err");
     return 12;
   }
+  ShowMousePointer();
   return 0;
 }
 
@@ -495,6 +502,16 @@ int CheckTextureSize(unsigned width, unsigned height) {
     fits = 0;
   }
   return fits;
+}
+
+void HideMousePointer() {
+  while (plat::ShowCursor(false) >= 0) {
+  }
+}
+
+void ShowMousePointer() {
+  while (plat::ShowCursor(true) < 0) {
+  }
 }
 
 void ReadPixelFormat(ColorFormat* cf) {

@@ -38,3 +38,9 @@ void AdjustTextureSize(int* width, int* height);
 int CheckTextureSize(unsigned width, unsigned height);
 
 void ReadPixelFormat(ColorFormat* cf);
+
+// The mouse pointer through the host's display count: hidden over the game in
+// full screen (until the count is below 0), shown in a window (until it is 0
+// or more).
+void HideMousePointer();
+void ShowMousePointer();

@@ -18,8 +18,10 @@ struct AudioState {
   std::array<float, kChunkFrames * 2> mix{};
 };
 
+// Never destroyed: the output's thread may still pull while the process
+// ends (see process_end.hpp).
 AudioState& State() {
-  static AudioState state;
+  static AudioState& state = *new AudioState;
   return state;
 }
 
@@ -62,9 +64,16 @@ void ReleaseAudioOutput() {
   if (--s.users == 0 && s.backend) s.backend->Close();
 }
 
+void ShutDownAudioOutput() {
+  AudioState& s = State();
+  if (s.backend) s.backend->Close();
+  s.users = 0;
+}
+
 bool AudioOutputOpen() { return State().users > 0; }
 int AudioOutputRate() { return State().users > 0 ? State().info.rate : 0; }
 bool AudioOutputSilent() { return State().users > 0 && State().info.silent; }
+int PlannedAudioOutputRate() { return State().backend ? State().backend->PlannedRate() : 0; }
 
 void AddAudioSource(AudioSource* source) {
   AudioState& s = State();

@@ -27,6 +27,9 @@ void ReleaseAudioOutput();
 bool AudioOutputOpen();
 int AudioOutputRate();  // 0 while closed
 bool AudioOutputSilent();
+// The rate the output will run at once opened (0 without a back end), so that
+// a source can get ready for it before anything is played.
+int PlannedAudioOutputRate();
 
 void AddAudioSource(AudioSource* source);
 void RemoveAudioSource(AudioSource* source);
@@ -40,10 +43,16 @@ class AudioOutputBackend {
   virtual ~AudioOutputBackend() = default;
   // Starts pulling RenderAudio; fills info.
   virtual bool Open(AudioOutputInfo* info) = 0;
+  // The rate Open gives.
+  virtual int PlannedRate() const = 0;
   // Returns once no RenderAudio call is running any more. Never called with
   // AudioLock held.
   virtual void Close() = 0;
 };
+
+// Stops the output for good, whoever holds it: the back end's thread has
+// stopped pulling when this returns. For the ways out of the process.
+void ShutDownAudioOutput();
 
 // Closes the old output and forgets every source.
 void SetAudioOutputBackend(std::unique_ptr<AudioOutputBackend> backend);

@@ -31,6 +31,15 @@ int MessageBox(Handle owner, const char* text, const char* caption, unsigned typ
   return GetDialogBackend().ShowMessageBox(owner, text ? text : "", caption ? caption : "", type);
 }
 
+int BoxCloseAnswer(unsigned type) {
+  switch (type & 0xF) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
+  }
+}
+
 LResult DialogBoxParam(const DialogTemplate& tmpl, Handle owner, DialogProc proc, LParam param) {
   DialogBackend& backend = GetDialogBackend();
   DialogEngine engine(tmpl, owner, proc, param);

@@ -26,6 +26,10 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 int MessageBox(Handle owner, const char* text, const char* caption, unsigned type);
+// The answer of a box closed without a button (by the host, or because the
+// program is asked to end): Cancel where there is one, No for a box that only
+// asks yes or no, else OK.
+int BoxCloseAnswer(unsigned type);
 
 // Dialog resources, as data. Positions and sizes are dialog units.
 enum class ControlKind {

@@ -74,6 +74,18 @@ bool HostExists(const std::string& host) {
   return fs::exists(fs::path(host), ec);
 }
 
+// The program folder is the current directory.
+std::string LocationOf(const std::string& hostFolder) {
+  std::error_code ec;
+  const fs::path base = fs::current_path(ec);
+  std::string shown = hostFolder;
+  if (!ec) {
+    const fs::path inside = fs::path(hostFolder).lexically_relative(base.lexically_normal());
+    if (!inside.empty() && *inside.begin() != "..") shown = inside.string();
+  }
+  return Utf8ToCp932(shown);
+}
+
 std::string Cp932Text(const std::string& format, const std::string& a) {
   std::string out;
   const std::size_t at = format.find("%s");
@@ -196,6 +208,7 @@ const std::vector<std::string>& FileChooser::Patterns() const {
 void FileChooser::Enter(const std::string& hostFolder) {
   folder_ = hostFolder;
   folderShown_ = FromHostPath(folder_);
+  location_ = LocationOf(folder_);
   Refresh();
 }
 

@@ -70,6 +70,10 @@ class FileChooser {
   bool IsSave() const { return save_; }
   const std::string& Title() const { return title_; }
   const std::string& Folder() const { return folderShown_; }  // program form, absolute
+  // The folder as the user knows it, for the location line: "/" between
+  // names, relative to the program folder when inside it ("." for the folder
+  // itself), else the host's absolute path. CP932.
+  const std::string& Location() const { return location_; }
   const std::vector<Entry>& Entries() const { return entries_; }
   const std::vector<FileFilter>& Filters() const { return filters_; }
   std::size_t FilterIndex() const { return filterIndex_; }
@@ -115,6 +119,7 @@ class FileChooser {
   std::string defExt_;
   std::string folder_;  // host form
   std::string folderShown_;
+  std::string location_;
   std::vector<Entry> entries_;
   std::vector<FileFilter> filters_;
   std::size_t filterIndex_ = 0;

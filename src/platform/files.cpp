@@ -131,6 +131,9 @@ bool AtomicFile::Open(const char* path) {
       if (errno == EEXIST) continue;
       return false;
     }
+    // The file that replaces the target keeps the target's permissions.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
     std::FILE* stream = ::fdopen(fd, "wb");
     if (!stream) {
       ::close(fd);

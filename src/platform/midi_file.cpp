@@ -7,6 +7,9 @@ namespace plat {
 namespace {
 
 constexpr std::uint32_t kDefaultTempo = 500000;  // microseconds per quarter note
+// No piece lasts longer; later times (which could overflow the microsecond
+// count) mark a damaged file.
+constexpr double kLongestPieceMicros = 24.0 * 3600 * 1e6;
 
 struct TickEvent {
   std::uint64_t tick;
@@ -219,11 +222,15 @@ bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* out, st
   song.events.reserve(events.size());
   for (const TickEvent& e : events) {
     MidiEvent m = e.event;
-    m.micros = static_cast<std::uint64_t>(microsAt(e.tick, &tempoIndex, &baseTick, &baseMicros, &tempo));
+    const double micros = microsAt(e.tick, &tempoIndex, &baseTick, &baseMicros, &tempo);
+    if (!(micros <= kLongestPieceMicros)) return *why = "a piece longer than a day", false;
+    m.micros = static_cast<std::uint64_t>(micros);
     song.events.push_back(m);
   }
-  song.lengthMicros =
-      static_cast<std::uint64_t>(microsAt(endTick, &tempoIndex, &baseTick, &baseMicros, &tempo));
+  // The end of the longest track comes at or after every event.
+  const double length = microsAt(endTick, &tempoIndex, &baseTick, &baseMicros, &tempo);
+  if (!(length <= kLongestPieceMicros)) return *why = "a piece longer than a day", false;
+  song.lengthMicros = static_cast<std::uint64_t>(length);
   *out = std::move(song);
   return true;
 }

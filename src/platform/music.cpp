@@ -25,8 +25,10 @@ struct MusicState {
   std::uint64_t nextPlay = 1;
 };
 
+// Never destroyed, back end included: the audio thread plays through the
+// back end and reports ends here (see process_end.hpp).
 MusicState& State() {
-  static MusicState state;
+  static MusicState& state = *new MusicState;
   return state;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/backends.hpp"
 #include "platform/fake/fakes.hpp"
 #include "platform/file_chooser.hpp"
+#include "platform/process_end.hpp"
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/sound.hpp"
 
@@ -18,6 +19,7 @@ bool Startup(Host host) {
     fake::InstallFakes();
     return true;
   }
+  WatchProcessEnd();
   if (!sdl::InitVideo()) return false;
   g_sdlUp = true;
   SetClockBackend(MakePosixClock());

@@ -84,8 +84,9 @@ struct SoundState {
   SoundMixer mixer;
 };
 
+// Never destroyed: the audio thread mixes its voices (see process_end.hpp).
 SoundState& State() {
-  static SoundState state;
+  static SoundState& state = *new SoundState;
   return state;
 }
 

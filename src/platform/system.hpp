@@ -47,6 +47,11 @@ OsVersion QueryOsVersion();
 // Processor identification; false when the instruction is missing.
 bool Cpuid(std::uint32_t leaf, std::uint32_t regs[4]);  // eax, ebx, ecx, edx
 
+// Makes the folder that holds the running executable the current directory,
+// since every path the program opens is relative to its own folder. False,
+// with the directory unchanged, when that folder cannot be found or entered.
+bool EnterProgramFolder();
+
 class SystemBackend {
  public:
   virtual ~SystemBackend() = default;

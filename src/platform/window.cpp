@@ -23,8 +23,10 @@ struct WindowState {
   int quitCode = 0;
 };
 
+// Never destroyed: other threads post to the queue (the audio thread posts
+// the end of a piece) until the process is gone.
 WindowState& State() {
-  static WindowState state;
+  static WindowState& state = *new WindowState;
   return state;
 }
 

@@ -10,33 +10,42 @@
 namespace {
 // Large enough that a 512 x 512 stage is read in a few hundred refills.
 constexpr std::size_t kBufferBytes = 256 * 1024;
+// The step in which a text from the file grows.
+constexpr std::size_t kTextPieceBytes = 64 * 1024;
+
+// A small file gets a buffer of its own size, not the large one.
+std::size_t BufferFor(bool known, std::uint64_t size) {
+  if (known && size < kBufferBytes) return std::max<std::size_t>(1, static_cast<std::size_t>(size));
+  return kBufferBytes;
+}
 }  // namespace
 
 // ---- ByteReader
 
-ByteReader::ByteReader(std::FILE* stream, long long size) : stream_(stream), buffer_(kBufferBytes) {
+ByteReader::ByteReader(std::FILE* stream, long long size) : stream_(stream) {
   struct stat st {};
-  if (stream_ && ::fstat(::fileno(stream_), &st) == 0 && S_ISREG(st.st_mode)) {
-    const long at = std::ftell(stream_);
-    if (at >= 0 && st.st_size >= at) {
-      regular_ = true;
-      fd_ = ::fileno(stream_);
-      start_ = static_cast<std::uint64_t>(at);
-      known_ = true;
-      size_ = static_cast<std::uint64_t>(st.st_size - at);
-    }
+  const bool regular = stream_ && ::fstat(::fileno(stream_), &st) == 0 && S_ISREG(st.st_mode);
+  const long at = regular ? std::ftell(stream_) : -1;
+  if (regular && at >= 0 && st.st_size >= at) {
+    regular_ = true;
+    fd_ = ::fileno(stream_);
+    start_ = static_cast<std::uint64_t>(at);
   }
   if (size >= 0) {
     known_ = true;
     size_ = static_cast<std::uint64_t>(size);
+  } else if (regular_) {
+    known_ = true;
+    size_ = static_cast<std::uint64_t>(st.st_size - at);
   }
+  buffer_.resize(BufferFor(known_, size_));
 }
 
 ByteReader ByteReader::Fork(std::uint64_t offset) const {
   ByteReader r;
-  r.buffer_.resize(kBufferBytes);
   r.known_ = true;
   r.size_ = offset <= size_ ? size_ - offset : 0;
+  r.buffer_.resize(BufferFor(true, r.size_));
   r.regular_ = regular_;
   r.fd_ = fd_;
   r.start_ = start_ + offset;
@@ -79,6 +88,17 @@ bool ByteReader::Refill(void* out, std::size_t size) {
     size -= n;
   }
   return !failed_;
+}
+
+bool ByteReader::Append(std::string* out, std::size_t size) {
+  while (size > 0) {
+    const std::size_t piece = std::min(size, kTextPieceBytes);
+    const std::size_t at = out->size();
+    out->resize(at + piece);
+    if (!Bytes(out->data() + at, piece)) return false;
+    size -= piece;
+  }
+  return true;
 }
 
 bool ByteReader::Skip(std::size_t size) { return Refill(nullptr, size); }

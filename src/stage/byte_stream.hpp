@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 class ByteReader {
@@ -24,6 +25,9 @@ class ByteReader {
     offset_ += size;
     return true;
   }
+  // Appends size bytes to *out in bounded pieces, so that a stream of unknown
+  // size that ends early has cost only the memory of what arrived.
+  bool Append(std::string* out, std::size_t size);
   bool Skip(std::size_t size);
   bool U16(std::uint16_t* out) {
     std::uint8_t b[2];
@@ -49,6 +53,8 @@ class ByteReader {
   std::uint64_t Left() const;
   bool SizeKnown() const { return known_; }
   std::uint64_t Offset() const { return offset_; }
+  // The size of the read buffer: the file's, up to a limit.
+  std::size_t BufferBytes() const { return buffer_.size(); }
 
   // Another reader of the same regular file, from offset bytes past where
   // this one started; it reads by position, so neither moves the other.

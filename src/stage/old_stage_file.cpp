@@ -1,5 +1,6 @@
 #include "stage/old_stage_file.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -22,6 +23,7 @@ constexpr std::uint64_t kMinCharacterRecord = 4 + kOldCharacterHeadBytes + 4;
 constexpr std::uint64_t kMinItemRecord = 4 + kOldItemHeadBytes + 4 + 4;
 constexpr std::size_t kPageRecordBytes = 4 + kOldPageBytes;
 constexpr int kMaxOldWidth = 512;
+constexpr int kMinStageWidth = 32;
 constexpr int kCellPixels = 32;
 constexpr int kViewColumns = 20;
 // The old stages scroll only sideways: the camera row is fixed at 3 of 21.
@@ -78,11 +80,12 @@ bool ReadOldItemData(OldReader& r, OldItemPart& part) {
   if (!r.in.Bytes(p.Head, sizeof p.Head)) return r.Fail(kReasonTruncated);
   std::uint32_t length = 0;
   if (!r.in.U32(&length)) return r.Fail(kReasonTruncated);
-  if (length > 0x7FFFFFFFu || length > r.in.Left()) return r.Fail(ReasonF("テキストの長さ %u が不正です", length));
+  if (length > 0x7FFFFFFFu) return r.Fail(ReasonF("テキストの長さ %u が不正です", length));
+  if (length > r.in.Left()) return r.Fail(kReasonTruncated);
   p.TextLength = static_cast<std::int32_t>(length);
   if (length > 0) {
-    std::string text(length, '\0');
-    if (!r.in.Bytes(text.data(), length)) return r.Fail(kReasonTruncated);
+    std::string text;
+    if (!r.in.Append(&text, length)) return r.Fail(kReasonTruncated);
     p.Text.Assign(text.data(), length);
   }
   if (!ReadOldPages(r, p.Pages)) return false;
@@ -113,10 +116,11 @@ bool ReadOldRecords(OldReader& r, int width, OldCellVector& grid, bool items) {
   std::uint32_t count = 0;
   if (!r.in.U32(&count)) return r.Fail(kReasonTruncated);
   const std::uint64_t least = items ? kMinItemRecord : kMinCharacterRecord;
-  if (count > grid.size() || count * least > r.in.Left()) {
+  if (count > grid.size()) {
     return r.Fail(items ? ReasonF("アイテムの数 %u が不正です", count)
                         : ReasonF("キャラクターの数 %u が不正です", count));
   }
+  if (count * least > r.in.Left()) return r.Fail(kReasonTruncated);
   for (std::uint32_t k = 0; k < count; ++k) {
     std::uint16_t x = 0;
     std::uint16_t y = 0;
@@ -199,7 +203,7 @@ StageHeaderRec NewStageHeader() {
 // The old widths are padded to the next width the stage model takes (at
 // least 32), every row getting empty cells at its end.
 void WidenToStageWidth(StageHeaderRec& h, CellVector& grid) {
-  int width = 32;
+  int width = kMinStageWidth;
   while (width < h.Width) width *= 2;
   if (width != h.Width) {
     CellVector wide(static_cast<std::size_t>(width) * static_cast<std::size_t>(h.Height));
@@ -347,9 +351,12 @@ bool ConvertOldStage(OldStageData& old, LoadedStage* out, std::string* reason) {
     for (StageCell& cell : s.Grid) UpgradeOldCellValues(cell);
     for (StageCell& cell : s.Palette) UpgradeOldCellValues(cell);
 
+    // The camera stops at the old stage's last column, never over the
+    // padding; a stage narrower than the smallest width scrolls over it.
+    const int scrollWidth = std::max(s.Header.Width, kMinStageWidth);
     WidenToStageWidth(s.Header, s.Grid);
     s.Header.ScrollMinX = 0;
-    s.Header.ScrollMaxX = s.Header.Width - kViewColumns;
+    s.Header.ScrollMaxX = scrollWidth - kViewColumns;
     s.Header.ScrollMinY = kOldCameraRow;
     s.Header.ScrollMaxY = kOldCameraRow;
     s.Log = std::move(old.Log);

@@ -42,8 +42,9 @@ std::int32_t GetI32(const std::uint8_t* in) {
 }
 
 void PutBytes(Bytes& out, const void* data, std::size_t size) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  out.insert(out.end(), p, p + size);
+  const std::size_t at = out.size();
+  out.resize(at + size);
+  if (size > 0) std::memcpy(out.data() + at, data, size);
 }
 
 // The whole of a small file: the version text, then exactly `size` bytes of

@@ -157,9 +157,10 @@ bool ReadCellRecords(StageFileReader& r, const StageHeaderRec& h, CellVector& gr
   if (!r.in.U32(&count)) return r.Fail(kReasonTruncated);
   const std::uint64_t cells = static_cast<std::uint64_t>(h.Width) * static_cast<std::uint64_t>(h.Height);
   const std::uint64_t least = items ? kMinItemRecord : kMinCharacterRecord;
-  if (count > cells || count * least > r.in.Left()) {
+  if (count > cells) {
     return r.Fail(items ? ReasonF("アイテムの数 %u が不正です", count) : ReasonF("キャラクターの数 %u が不正です", count));
   }
+  if (count * least > r.in.Left()) return r.Fail(kReasonTruncated);
   for (std::uint32_t k = 0; k < count; ++k) {
     std::uint16_t x = 0;
     std::uint16_t y = 0;
@@ -269,13 +270,20 @@ bool ParseStage(StageFileReader& r, bool wantLog, LoadedStage& out) {
 
   const std::size_t cells = static_cast<std::size_t>(h.Width) * static_cast<std::size_t>(h.Height);
   // The block parts and both counts must be there before the grid is made.
+  // From a stream of unknown size the grid grows a row at a time as its
+  // block parts arrive.
   if (cells * kBlockDataBytes + 8 > r.in.Left()) return r.Fail(kReasonTruncated);
   if (ParseCellsInOnePass(r, h, wantLog, out)) return true;
   out.Log.clear();
-  out.Grid.assign(cells, StageCell{});
+  if (r.in.SizeKnown()) {
+    out.Grid.assign(cells, StageCell{});
+  } else {
+    out.Grid.clear();
+  }
   std::vector<std::uint8_t> row(static_cast<std::size_t>(h.Width) * kBlockDataBytes);
   for (int y = 0; y < h.Height; ++y) {
     if (!r.in.Bytes(row.data(), row.size())) return r.Fail(kReasonTruncated);
+    if (!r.in.SizeKnown()) out.Grid.resize(static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(h.Width));
     for (int x = 0; x < h.Width; ++x) {
       DecodeBlockData(row.data() + x * kBlockDataBytes,
                       out.Grid[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * h.Width].Block);
@@ -355,14 +363,18 @@ bool ReadItemData(StageFileReader& r, ItemData& item) {
   DecodeItemHead(raw, item);
   std::uint32_t length = 0;
   if (!r.in.U32(&length)) return r.Fail(kReasonTruncated);
-  if (length > 0x7FFFFFFFu || length > r.in.Left()) {
-    return r.Fail(ReasonF("テキストの長さ %u が不正です", length));
-  }
+  if (length > 0x7FFFFFFFu) return r.Fail(ReasonF("テキストの長さ %u が不正です", length));
+  if (length > r.in.Left()) return r.Fail(kReasonTruncated);
   item.TextLength = static_cast<std::int32_t>(length);
-  if (length > 0) {
+  if (length > 0 && r.in.SizeKnown()) {
+    // The file holds the bytes: the text is read into its own block.
     char* text = item.Text.Allocate(length);
     if (!r.in.Bytes(text, length)) return r.Fail(kReasonTruncated);
     text[length - 1] = '\0';
+  } else if (length > 0) {
+    std::string text;
+    if (!r.in.Append(&text, length)) return r.Fail(kReasonTruncated);
+    item.Text.Assign(text.data(), length);  // the last byte becomes the NUL
   } else {
     item.Text.Reset();
   }

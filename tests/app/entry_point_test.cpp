@@ -6,6 +6,7 @@
 
 #include "app/start_state.hpp"
 #include "app/system_ini.hpp"
+#include "game/game_globals.hpp"
 #include "platform/clock.hpp"
 #include "platform/fake/fake_dialogs.hpp"
 #include "platform/fake/fake_system.hpp"
@@ -131,6 +132,30 @@ TEST_F(EntryPointTest, ShutdownRunsOnce) {
   ShutdownApplication(1);
   ShutdownApplication(1);
   EXPECT_EQ(plat::TimerPeriodDepth(), 1);
+}
+
+TEST_F(EntryPointTest, ShutdownFreesThePlayObjectsAndTheStage) {
+  WriteFile("System.ini", Ini(0, 1, 32));
+  ASSERT_TRUE(plat::RegisterWindowClass("Morvala", MainWndProc));
+  MainWindow = MainWindowLive = plat::CreateMainWindow("Morvala", "Game", 0, 0, 646, 506);
+  ASSERT_TRUE(InitApplication(MainWindow, plat::SW_SHOWNORMAL));
+  StageGrid.resize(480);
+  ItemList.resize(3);
+  PlayField.resize(2240);
+  CharacterList.resize(2);
+  ThePlayer.Shots.resize(4);
+  ThePlayer.Memory.Create();
+  CurrentReplay.Words = {1, 2};
+  ShutdownApplication(MainWindow);
+  EXPECT_TRUE(StageGrid.empty());
+  EXPECT_TRUE(ItemList.empty());
+  EXPECT_EQ(ItemList.capacity(), 0u);
+  EXPECT_TRUE(PlayField.empty());
+  EXPECT_EQ(PlayField.capacity(), 0u);
+  EXPECT_TRUE(CharacterList.empty());
+  EXPECT_TRUE(ThePlayer.Shots.empty());
+  EXPECT_FALSE(ThePlayer.Memory);
+  EXPECT_TRUE(CurrentReplay.Words.empty());
 }
 
 // The settled display settings for each System.ini and desktop.

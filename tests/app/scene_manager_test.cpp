@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "editor/edit_scene.hpp"
-#include "game/play_scene.hpp"
+#include "game/play/play_scene.hpp"
 #include "game/select_menu_scene.hpp"
 #include "game/title_scene.hpp"
 #include "platform/window.hpp"
+#include "stage/default_palette.hpp"
+#include "stage/stage_globals.hpp"
+#include "stage/stage_ops.hpp"
 #include "support/app_fixture.hpp"
 
 namespace {
@@ -28,6 +31,13 @@ class SceneManagerTest : public kztest::AppTest {
     const SceneManager& m = TheSceneManager;
     return (m.title != nullptr) + (m.select != nullptr) + (m.play != nullptr) +
            (m.editor != nullptr);
+  }
+
+  // A new stage with the built-in palette: the player stands in it.
+  static void UsePlayableStage() {
+    MakeDefaultPalette(PaletteCells, PaletteNames.BlockNames, PaletteNames.CharacterNames,
+                       PaletteNames.ItemNames);
+    NewStage(StageHeader, StageGrid, UndoGrid);
   }
 
   static bool NextMessageIsClose() {
@@ -68,6 +78,28 @@ TEST_F(SceneManagerTest, SceneThatRequestsItselfIsEnteredAgain) {
   EXPECT_EQ(first->Mode, 0);
 }
 
+TEST_F(SceneManagerTest, PlaySceneThatNamesItselfIsKeptAndEnteredAgain) {
+  UsePlayableStage();
+  PlayStatus.InitialLives = 3;
+  CurrentScene = kScenePlay;
+  SceneManager::RunFrame();
+  PlayScene* first = TheSceneManager.play;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(PlayStatus.Lives, 2);
+  // The fade-out of a replay's end or a next stage names the play scene.
+  first->Mode = kStateFadeOut;
+  NextScene = kScenePlay;
+  for (int i = 0; i < 40 && SceneEntryKind != kScenePlay; ++i) SceneManager::RunFrame();
+  ASSERT_EQ(SceneEntryKind, kScenePlay);
+  ASSERT_EQ(CurrentScene, kScenePlay);
+  SceneManager::RunFrame();
+  EXPECT_EQ(TheSceneManager.play, first);
+  EXPECT_EQ(CurrentPlayScene, first);
+  EXPECT_GE(first->Mode, 0);       // its enter step ran again
+  EXPECT_EQ(PlayStatus.Lives, 2);  // without a new game
+  EXPECT_FALSE(PlayField.empty());
+}
+
 TEST_F(SceneManagerTest, CreateErrorEndsTheProgramInOrder) {
   SceneCreateFails = true;
   EXPECT_EQ(SceneManager::RunFrame(), 1);
@@ -88,6 +120,7 @@ TEST_F(SceneManagerTest, SceneOutsideTheRangeDeletesEveryScene) {
 }
 
 TEST_F(SceneManagerTest, PlaySceneGetsTheMeasuredFrameRate) {
+  UsePlayableStage();
   CurrentScene = 2;
   plat::fake::Clock().now = 1000;
   for (int i = 0; i < 30; ++i) {

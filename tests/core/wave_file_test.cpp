@@ -59,6 +59,9 @@ TEST_F(WaveFileTest, RefusesWhatTheLoaderRefuses) {
   std::string longData = "data";
   PutLe(&longData, 5000, 4);
   longData += "abcd";
+  // A RIFF header in the file's last bytes: its form type would lie past the end.
+  std::string riffAtTheEnd = Chunk("JUNK", "") + "RIFF";
+  PutLe(&riffAtTheEnd, 4, 4);
   struct Case {
     const char* name;
     std::string file;
@@ -74,6 +77,7 @@ TEST_F(WaveFileTest, RefusesWhatTheLoaderRefuses) {
       {"no format chunk", Riff(data)},
       {"a RIFF of another form", Chunk("RIFF", "AVI " + fmt + data)},
       {"not RIFF at all", "RIFX" + fmt + data},
+      {"a RIFF header that ends the file", riffAtTheEnd},
       {"empty", ""},
   };
   for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "core/menu_cursor.hpp"
+#include "editor/edit_drawing.hpp"
 #include "editor/edit_scene.hpp"
 #include "editor/edit_work.hpp"
 #include "game/scene_fixture.hpp"
@@ -59,12 +60,15 @@ class EditorTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
+    ClearEditWork();
     WriteEditorPictures();
+    ResetEditDrawing();
     MakeFreshStage();
     textsAtStart_ = ItemText::LiveCount();
   }
   void TearDown() override {
     DestroyScenesWithEditor();
+    ClearEditWork();
     ResetStageGlobals();
     SceneTest::TearDown();
   }
@@ -76,6 +80,19 @@ class EditorTest : public SceneTest {
     WriteStartBitmaps();
     SaveBitmap("bmp/Back_Grass.bmp",
                IndexedBitmap(64, 64, [](int x, int y) { return (x / 8 + y / 8) % 2 ? 120 : 16; }));
+  }
+
+  // The program folder's own sheets instead of the stand-ins, for tests that
+  // look at the pictures; before the editor is opened.
+  static void UseProgramPictures() {
+    const std::filesystem::path from = TestBinaryFolder().parent_path() / "game" / "bmp";
+    for (const char* name :
+         {"Palette.bmp", "Window.bmp", "Font16.bmp", "Font10.bmp", "Block.bmp", "Character1.bmp",
+          "Character2.bmp", "Character3.bmp", "Character4.bmp", "Shot.bmp", "Item.bmp",
+          "Accessory.bmp", "FontSP.bmp", "Back_Grass.bmp"}) {
+      std::filesystem::copy_file(from / name, std::filesystem::path("bmp") / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
   }
 
   static EditScene* Editor() { return TheEditor; }

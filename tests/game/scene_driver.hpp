@@ -6,7 +6,7 @@
 #include <new>
 
 #include "core/scene_ids.hpp"
-#include "game/play_scene.hpp"
+#include "game/play/play_scene.hpp"
 #include "game/select_menu_scene.hpp"
 #include "game/title_scene.hpp"
 
@@ -19,6 +19,9 @@ struct SceneSlots {
 };
 
 inline SceneSlots TheScenes;
+// The frame rate the shell's loop would have measured, handed to the play
+// scene after every update as the shell does.
+inline int MeasuredFps = 60;
 
 template <typename Scene>
 void DeleteScene(Scene*& slot) {
@@ -57,7 +60,8 @@ inline void SetScene(int n) {
   }
 }
 
-// The current scene's update, as the shell's frame runs it.
+// The current scene's update, as the shell's frame runs it, and the measured
+// rate for the play scene.
 inline void UpdateCurrentScene() {
   switch (CurrentScene) {
     case kSceneTitle:
@@ -71,6 +75,7 @@ inline void UpdateCurrentScene() {
       break;
     default: break;
   }
+  if (TheScenes.play) TheScenes.play->MeasuredFps = MeasuredFps;
 }
 
 }  // namespace kztest

@@ -1,6 +1,6 @@
 #pragma once
-// The title and course-select scenes run frame by frame on the fakes, with
-// the program folder's own pictures and a DirectDraw display at 32 bits.
+// The title, course-select and play scenes run frame by frame on the fakes,
+// with the program folder's own pictures and a DirectDraw display at 32 bits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "platform/window.hpp"
 #include "stage/settings_files.hpp"
 #include "stage/stage_file_support.hpp"
+#include "stage/stage_fixture.hpp"
 #include "stage/stage_globals.hpp"
 
 namespace kztest {
@@ -29,8 +30,7 @@ class SceneTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    ResetSettingsGlobals();
-    ResetStageGlobals();
+    ResetStageLayerState();
     ResetGameGlobals();
     CopyProgramPictures();
     ASSERT_TRUE(Start(0, 32, 1));
@@ -39,7 +39,10 @@ class SceneTest : public DisplayTest {
   }
   void TearDown() override {
     DestroyScenes();
+    MeasuredFps = 60;
     DS_Release();
+    ResetGameGlobals();
+    ResetStageLayerState();
     DisplayTest::TearDown();
   }
 
@@ -87,6 +90,7 @@ class SceneTest : public DisplayTest {
   static int SceneMode() {
     if (CurrentScene == kSceneTitle && TheScenes.title) return TheScenes.title->Mode;
     if (CurrentScene == kSceneSelect && TheScenes.select) return TheScenes.select->Mode;
+    if (CurrentScene == kScenePlay && TheScenes.play) return TheScenes.play->Mode;
     return -2;
   }
   static bool Played(SoundId id) {

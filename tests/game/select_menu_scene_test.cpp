@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/play/play_scene.hpp"
 #include "game/scene_fixture.hpp"
 #include "platform/files.hpp"
 
@@ -60,6 +61,13 @@ TEST_F(SelectMenuSceneTest, AWorldWithAStageFileStartsThePlayScene) {
   EXPECT_FALSE(StageGrid.empty());
   UntilScene(kScenePlay);
   EXPECT_EQ(SceneEntryKind, kSceneSelect);
+  // The play scene sets the loaded stage up and plays it after its fade-in
+  // and stage title.
+  for (int i = 0; i < 100 && SceneMode() != kStatePlaying; ++i) Frame();
+  EXPECT_EQ(SceneMode(), kStatePlaying);
+  EXPECT_EQ(PlayStatus.Lives, 4);
+  EXPECT_EQ(PlayField.size(), 2u * StageHeader.Width * (StageHeader.Height + 20));
+  EXPECT_EQ(ThePlayer.Dead, 0);
 }
 
 TEST_F(SelectMenuSceneTest, AHellStageLoadsItsOwnFile) {

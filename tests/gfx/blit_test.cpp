@@ -8,6 +8,7 @@
 
 #include "gfx/drawing_fixture.hpp"
 #include "gfx/palette.hpp"
+#include "gfx/sprite_batch.hpp"
 #include "gfx/surface.hpp"
 
 namespace {
@@ -166,6 +167,35 @@ TEST_F(BlitTest, FillsByPaletteNumberAndTheTransmitColour) {
   }
 }
 
+TEST_F(BlitTest, FillsOfNoSizeOrANegativeSizeDrawNothing) {
+  for (const BackEnd& b : AllBackEnds()) {
+    SCOPED_TRACE(b.name);
+    StartBackEnd(b);
+    FillBack();
+    SD* texture = Blank(64, 64, 1);
+    DDFillSurface(texture, static_cast<std::uint32_t>(U(4)));
+    SD* system = Blank(64, 64, 1, DTMEMORYTYPE_SYSTEM);
+    DDFillSurface(system, static_cast<std::uint32_t>(U(4)));
+    const std::vector<int> back = Picture(&BackBuffer, 128, 128);
+    const std::vector<int> tex = Picture(texture, 64, 64);
+    const std::vector<int> sys = Picture(system, 64, 64);
+    const int sizes[][2] = {{-10, 10}, {10, -10}, {-10, -10}, {0, 10}, {10, 0}};
+    for (bool batched : {false, true}) {
+      if (batched) BeginFillBatch();
+      for (const auto& wh : sizes) {
+        for (SD* sd : {&BackBuffer, texture, system}) {
+          DDFillRect(sd, 40, 40, wh[0], wh[1], static_cast<std::uint32_t>(U(9)));
+          DDFillRect(sd, 40, 40, wh[0], wh[1], 0);  // the transmit colour clears keyed surfaces
+        }
+      }
+      if (batched) FlushFillBatch();
+    }
+    EXPECT_EQ(FirstDifference(back, Picture(&BackBuffer, 128, 128), 128), "");
+    EXPECT_EQ(FirstDifference(tex, Picture(texture, 64, 64), 64), "");
+    EXPECT_EQ(FirstDifference(sys, Picture(system, 64, 64), 64), "");
+  }
+}
+
 TEST_F(BlitTest, SystemMemoryTexturesAreDrawnOnTheCpu) {
   for (const BackEnd& b : {BackEnd{"32 bits", 1, 32, 1}, BackEnd{"16 bits", 1, 16, 1},
                            BackEnd{"16 bits, full screen", 1, 16, 0}}) {
@@ -180,13 +210,23 @@ TEST_F(BlitTest, SystemMemoryTexturesAreDrawnOnTheCpu) {
     EXPECT_EQ(KeyAt(system, 0, 8), KeyOf(Ramp(4, 0)));
     EXPECT_EQ(KeyAt(system, 27, 39), KeyOf(Ramp(31, 31)));
     EXPECT_EQ(KeyAt(system, 28, 8), CpuFillKey(U(7)));
+    EXPECT_EQ(KeyAt(system, 47, 39), CpuFillKey(U(7))) << "the fill reaches the last column and row";
     EXPECT_EQ(KeyAt(system, 41, 1), kClearTexel);
+    EXPECT_EQ(KeyAt(system, 47, 7), kClearTexel) << "so does the transparent one";
+    EXPECT_EQ(KeyAt(system, 47, 8), CpuFillKey(U(7)));
     for (int j = 0; j < 16; ++j) EXPECT_EQ(KeyAt(system, 30 + j, 31), KeyOf(Ramp(j / 2, 0))) << j;
     // Back onto the screen, keyed.
     DDFillRect(&BackBuffer, 0, 0, 64, 64, static_cast<std::uint32_t>(U(kBackground)));
     DDBlt(&BackBuffer, 0, 0, 48, 40, system, 0, 0, 1);
     EXPECT_EQ(KeyAt(&BackBuffer, 0, 8), KeyOf(Ramp(4, 0)));
     EXPECT_EQ(KeyAt(&BackBuffer, 41, 1), Back());
+    // Every pixel in its own colour, on the full-screen 565 back buffer too.
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 48; ++x) {
+        const int texel = KeyAt(system, x, y);
+        ASSERT_EQ(KeyAt(&BackBuffer, x, y), texel == kClearTexel ? Back() : texel) << x << "," << y;
+      }
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 #include "gfx/blit.hpp"
 #include "gfx/display_fixture.hpp"
 #include "platform/fake/fake_dialogs.hpp"
+#include "platform/fake/fake_input.hpp"
+#include "platform/input.hpp"
 
 namespace {
 
@@ -153,6 +155,36 @@ TEST_F(PresentTest, TheRestoresOfTheOtherBackEndAreRefused) {
   ASSERT_TRUE(Start(1, 32, 1));
   EXPECT_TRUE(DDRestore());
   EXPECT_TRUE(Has(Debug(), "D3DではDDRestoreは未対応\n"));
+}
+
+TEST_F(PresentTest, TheMousePointerIsHiddenOverAFullScreenDisplayAndShownForItsDialogs) {
+  struct Case {
+    const char* name;
+    int direct3D;
+    int windowed;
+    bool shownOverTheGame;
+  };
+  const Case cases[] = {{"Direct3D, full screen", 1, 0, false},
+                        {"DirectDraw, full screen", 0, 0, false},
+                        {"Direct3D, window", 1, 1, true},
+                        {"DirectDraw, window", 0, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    // The pointer as an earlier display left it.
+    plat::ShowCursor(c.windowed == 0);
+    ASSERT_TRUE(Start(c.direct3D, 32, c.windowed));
+    const plat::fake::FakeInput& input = plat::fake::Input();
+    EXPECT_EQ(input.cursorVisible, c.shownOverTheGame);
+    ASSERT_EQ(DDSetDialogMode(1), 1);
+    EXPECT_TRUE(input.cursorVisible) << "over a dialog";
+    ASSERT_EQ(DDSetDialogMode(0), 1);
+    EXPECT_EQ(input.cursorVisible, c.shownOverTheGame) << "after the dialog";
+    plat::fake::Dialogs().boxAnswers = {plat::IDOK};
+    DDMesBox("本文", "見出し", plat::MB_OK);
+    EXPECT_EQ(input.cursorVisible, c.shownOverTheGame) << "after a box";
+    DDRelease();
+  }
 }
 
 TEST_F(PresentTest, DialogModeAndBoxesOverAFullScreenDisplay) {

@@ -94,31 +94,47 @@ TEST_F(FrameTimingTest, PacedGateIsOpenUnderDirectDrawAndAtRateZero) {
 class PacedGateStarts : public FrameTimingTest,
                         public ::testing::WithParamInterface<std::uint64_t> {};
 
-TEST_P(PacedGateStarts, FollowsTheFractionalScheduleAndReanchorsOnTheSixtiethFrame) {
+TEST_P(PacedGateStarts, FollowsTheFractionalScheduleWithoutDrift) {
   UseDirect3D();
   const std::uint64_t start = GetParam();
-  const auto opened = Openings(start, 3000, [] { return PacedFrameGate(60); });
-  ASSERT_GE(opened.size(), 62u);
+  const auto opened = Openings(start, 10100, [] { return PacedFrameGate(60); });
+  ASSERT_GE(opened.size(), 601u);
 
-  // Frame k of the first second at start + 16.67 k, rounded up to the next
-  // whole millisecond the loop sees.
-  for (int k = 0; k < 60; ++k) {
-    const double target = static_cast<double>(start) + (1000.0 / 60) * k;
+  // Frame k at start + 16.67 k, rounded up to the next whole millisecond the
+  // loop sees, in every second: each second starts where the last one's
+  // schedule ends, 1000 ms after it began.
+  for (int k = 0; k < 601; ++k) {
+    const double second = static_cast<double>(start + 1000 * static_cast<std::uint64_t>(k / 60));
+    const double target = second + (1000.0 / 60) * (k % 60);
     const auto expected = static_cast<std::uint64_t>(std::ceil(target)) - start;
-    EXPECT_EQ(opened[k], expected) << "frame " << k;
-    EXPECT_GE(opened[k] * 3, 50u * k);      // never before 50k/3
-    EXPECT_LE(opened[k] * 3, 50u * k + 3);  // at most a millisecond after
+    ASSERT_EQ(opened[k], expected) << "frame " << k;
   }
   EXPECT_EQ(opened[59], 984u);
-  // The 60th opening anchored the schedule at 984: frame 0 of the new second
-  // is due at once (the next millisecond), frame 1 at 984 + 16.67.
-  EXPECT_EQ(opened[60], 985u);
-  EXPECT_EQ(opened[61], 1001u);
-  // No stall anywhere, in particular not across the 32-bit roll-over.
+  EXPECT_EQ(opened[60], 1000u);
+  EXPECT_EQ(opened[61], 1017u);
+  // 600 frames take ten seconds, within one frame's length.
+  EXPECT_NEAR(static_cast<double>(opened[600] - opened[0]), 10000.0, 1000.0 / 60);
+  // Never two frames at once, in particular not across the 32-bit roll-over.
   for (std::size_t i = 1; i < opened.size(); ++i) {
+    EXPECT_GE(opened[i] - opened[i - 1], 16u) << "after opening " << i - 1;
     EXPECT_LE(opened[i] - opened[i - 1], 17u) << "after opening " << i - 1;
   }
-  EXPECT_GE(opened.back(), 2980u);
+}
+
+TEST_P(PacedGateStarts, AStallIsNotMadeUpBeyondItsOwnSecond) {
+  UseDirect3D();
+  const std::uint64_t start = GetParam();
+  const auto before = Openings(start, 500, [] { return PacedFrameGate(60); });
+  ASSERT_EQ(before.size(), 30u);
+  // Five seconds without a call, then a call every millisecond: the rest of
+  // the stalled second comes at once, then the schedule starts afresh.
+  const auto after = Openings(start + 5500, 1000, [] { return PacedFrameGate(60); });
+  ASSERT_GE(after.size(), 31u);
+  for (std::size_t i = 0; i < 31; ++i) EXPECT_EQ(after[i], i) << "opening " << i;
+  for (std::size_t i = 31; i < after.size(); ++i) {
+    EXPECT_GE(after[i] - after[i - 1], 16u) << "after opening " << i - 1;
+  }
+  EXPECT_LE(after.size(), 31u + 60u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, PacedGateStarts, ::testing::Values(1000, kBeforeWrap));

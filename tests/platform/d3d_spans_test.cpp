@@ -2,6 +2,8 @@
 // every target format must come out the same for each state combination.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -52,6 +54,64 @@ std::vector<std::uint8_t> Snapshot(plat::Direct3DSurface* s) {
 struct QuadCase {
   float x, y, w, h, u0, v0, u1, v1;
 };
+
+// The pixels a drawing may touch, in pixels of the target: x0 <= x < x1.
+struct Area {
+  int x0, y0, x1, y1;
+};
+
+// A quad and the second one drawn 3 right and 2 down of it, with a border of
+// two pixels for the rasteriser's rounding, clipped to the target.
+Area TouchedBy(const QuadCase& q, int width, int height) {
+  const float left = std::min(q.x, q.x + q.w), right = std::max(q.x, q.x + q.w) + 3;
+  const float top = std::min(q.y, q.y + q.h), bottom = std::max(q.y, q.y + q.h) + 2;
+  auto clip = [](float v, int limit) { return std::clamp(static_cast<int>(std::floor(v)), 0, limit); };
+  return Area{clip(left - 2, width), clip(top - 2, height), clip(right + 2, width), clip(bottom + 2, height)};
+}
+
+struct Picture {
+  std::vector<std::uint8_t> bytes;
+  std::size_t rowBytes = 0;
+};
+
+Picture Take(plat::Direct3DSurface* s, const Area& a) {
+  const std::size_t pixel = static_cast<std::size_t>(plat::BitsOfFormat(s->Format()) / 8);
+  Picture p;
+  p.rowBytes = pixel * static_cast<std::size_t>(a.x1 - a.x0);
+  for (int y = a.y0; y < a.y1; ++y) {
+    const std::uint8_t* row = s->Row(y) + pixel * static_cast<std::size_t>(a.x0);
+    p.bytes.insert(p.bytes.end(), row, row + p.rowBytes);
+  }
+  return p;
+}
+
+void Put(plat::Direct3DSurface* s, const std::vector<std::uint8_t>& whole, const Area& a) {
+  const std::size_t pixel = static_cast<std::size_t>(plat::BitsOfFormat(s->Format()) / 8);
+  const std::size_t rowBytes = whole.size() / static_cast<std::size_t>(s->Height());
+  for (int y = a.y0; y < a.y1; ++y) {
+    const std::size_t at = rowBytes * static_cast<std::size_t>(y) + pixel * static_cast<std::size_t>(a.x0);
+    std::memcpy(s->Row(y) + pixel * static_cast<std::size_t>(a.x0), whole.data() + at,
+                pixel * static_cast<std::size_t>(a.x1 - a.x0));
+  }
+}
+
+// The first row outside the area that differs from the background, or -1.
+int RowChangedOutside(plat::Direct3DSurface* s, const std::vector<std::uint8_t>& whole, const Area& a) {
+  const std::size_t pixel = static_cast<std::size_t>(plat::BitsOfFormat(s->Format()) / 8);
+  const std::size_t rowBytes = whole.size() / static_cast<std::size_t>(s->Height());
+  const std::size_t left = pixel * static_cast<std::size_t>(a.x0);
+  const std::size_t right = pixel * static_cast<std::size_t>(a.x1);
+  for (int y = 0; y < s->Height(); ++y) {
+    const std::uint8_t* row = s->Row(y);
+    const std::uint8_t* want = whole.data() + rowBytes * static_cast<std::size_t>(y);
+    const bool inside = y >= a.y0 && y < a.y1;
+    const bool same = inside ? std::memcmp(row, want, left) == 0 &&
+                                   std::memcmp(row + right, want + right, rowBytes - right) == 0
+                             : std::memcmp(row, want, rowBytes) == 0;
+    if (!same) return y;
+  }
+  return -1;
+}
 
 // In texels of a 64 x 32 texture: 1:1 copies at odd sizes and offsets,
 // clipped at every edge, scaled both ways, mirrored, wrapping, fractional.
@@ -213,19 +273,18 @@ TEST_P(QuadSpansTest, SpanLoopsMatchTheGeneralShaderPixelForPixel) {
   plat::Direct3DSurface* target = target_;
   plat::Direct3DTexture* texture = texture_;
 
-
+  // Both rasterisers draw each case over the same background. Inside the area
+  // a quad can touch they must agree pixel for pixel; outside it neither may
+  // change anything.
   FillSurface(target, 99);
   const std::vector<std::uint8_t> background = Snapshot(target);
-  const auto rowBytes = background.size() / static_cast<std::size_t>(target->Height());
   int compared = 0;
   for (const StateCase& s : kStates) {
     for (std::size_t qi = 0; qi < std::size(kQuads); ++qi) {
       SCOPED_TRACE(std::string(s.name) + ", quad " + std::to_string(qi));
-      std::vector<std::uint8_t> out[2];
+      const Area area = TouchedBy(kQuads[qi], target->Width(), target->Height());
+      Picture out[2];
       for (int general = 0; general < 2; ++general) {
-        for (int y = 0; y < target->Height(); ++y) {
-          std::memcpy(target->Row(y), background.data() + rowBytes * static_cast<std::size_t>(y), rowBytes);
-        }
         device_->ForceGeneralRaster(general != 0);
         Apply(s, texture);
         Draw(kQuads[qi], s.diffuse);
@@ -233,13 +292,18 @@ TEST_P(QuadSpansTest, SpanLoopsMatchTheGeneralShaderPixelForPixel) {
         Draw(QuadCase{kQuads[qi].x + 3, kQuads[qi].y + 2, kQuads[qi].w, kQuads[qi].h, kQuads[qi].u1,
                       kQuads[qi].v0, kQuads[qi].u0, kQuads[qi].v1},
              s.diffuse ^ 0x5A000000u);
-        out[general] = Snapshot(target);
+        ASSERT_EQ(RowChangedOutside(target, background, area), -1) << (general ? "general shader" : "span loops");
+        out[general] = Take(target, area);
+        Put(target, background, area);
       }
       device_->ForceGeneralRaster(false);
-      ASSERT_EQ(out[0].size(), out[1].size());
-      std::size_t diff = 0;
-      while (diff < out[0].size() && out[0][diff] == out[1][diff]) ++diff;
-      ASSERT_EQ(diff, out[0].size()) << "first differing byte at " << diff;
+      if (out[0].bytes != out[1].bytes) {
+        std::size_t diff = 0;
+        while (out[0].bytes[diff] == out[1].bytes[diff]) ++diff;
+        const std::size_t pixel = static_cast<std::size_t>(plat::BitsOfFormat(target->Format()) / 8);
+        FAIL() << "first differing pixel at " << area.x0 + static_cast<int>(diff % out[0].rowBytes / pixel) << ","
+               << area.y0 + static_cast<int>(diff / out[0].rowBytes);
+      }
       ++compared;
     }
   }

@@ -112,6 +112,20 @@ TEST_F(FileChooserTest, FoldersAreEnteredAndLeftAndAnotherFilterListsOtherFiles)
                                                  Absolute("user_data"), Absolute("user_data\\pltk")}));
 }
 
+TEST_F(FileChooserTest, TheLocationLineShowsTheFolderAsTheUserKnowsIt) {
+  // "ソ" ends in the byte of a backslash; it stays part of the name.
+  ASSERT_TRUE(plat::MakeDirectory("user_data\\stgk\\ソフト"));
+  fake::Dialogs().fileScripts.push_back({fake::OpenItem("ソフト"), fake::FolderUp(), fake::FolderUp(),
+                                         fake::FolderUp(), fake::FolderUp()});
+  plat::OpenFileName ofn = Record("user_data\\stgk", nullptr, plat::OFN_FILEMUSTEXIST);
+  EXPECT_FALSE(plat::GetOpenFileName(&ofn));
+  const fake::FileChooserRecord& r = fake::Dialogs().fileChoosers[0];
+  // Above the program folder the host's own path shows.
+  const std::string above = dir_->Path().parent_path().string();
+  EXPECT_EQ(r.locations, (std::vector<std::string>{"user_data/stgk", "user_data/stgk/ソフト", "user_data/stgk",
+                                                   "user_data", ".", above}));
+}
+
 TEST_F(FileChooserTest, AnOpenChooserWantsAnExistingFile) {
   fake::Dialogs().fileScripts.push_back(
       {fake::TypeFileName("missing.stgkx443"), fake::AcceptFile(), fake::TypeFileName("sub\\deep.stgkx443"),

@@ -171,6 +171,46 @@ TEST(MidiFileReader, TimeCodeDivisionsCountTicksPerSecond) {
   EXPECT_EQ(song.events[1].micros, 750000u);
 }
 
+TEST(MidiFileReader, TimesPastADayAreRefusedAndADayIsPlayed) {
+  // One tick a quarter at the slowest tempo: each long delta is 142 years.
+  auto slowPiece = [](int deltas, std::uint32_t delta) {
+    std::vector<kztest::TrackEvent> events = {{0, kztest::Tempo(0xFFFFFF)}};
+    for (int i = 0; i < deltas; ++i) events.push_back({delta, Bytes({0xFF, 0x01, 0x00})});
+    events.push_back({0, Bytes({0x90, 60, 100})});
+    return MidiFile(0, 1, {Track(events)});
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    bool read;
+  };
+  const Case cases[] = {
+      // 5000 x 0x0FFFFFFF ticks of 16.8 s: more microseconds than 64 bits hold.
+      {"past what 64 bits hold", slowPiece(5000, 0x0FFFFFFF), false},
+      {"142 years", slowPiece(1, 0x0FFFFFFF), false},
+      // 5149 quarters of 16.777215 s: 23.99 hours.
+      {"just under a day", slowPiece(1, 5149), true},
+  };
+  for (const Case& c : cases) {
+    plat::MidiSong song;
+    std::string why;
+    EXPECT_EQ(plat::ParseMidiFile(reinterpret_cast<const std::uint8_t*>(c.file.data()), c.file.size(),
+                                  &song, &why),
+              c.read)
+        << c.name << ": " << why;
+    if (c.read) {
+      EXPECT_EQ(song.lengthMicros, 5149ull * 0xFFFFFF) << c.name;
+      EXPECT_EQ(song.events.back().micros, 5149ull * 0xFFFFFF) << c.name;
+    }
+  }
+  // Time-code divisions are bounded the same way.
+  const int slowestTimeCode = ((256 - 1) << 8) | 1;  // 1 frame a second, 1 tick a frame
+  const std::string file = MidiFile(0, slowestTimeCode, {Track({{0x0FFFFFFF, Bytes({0x90, 60, 1})}})});
+  plat::MidiSong song;
+  EXPECT_FALSE(plat::ParseMidiFile(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(),
+                                   &song, nullptr));
+}
+
 TEST(MidiFileReader, RefusesDamagedFiles) {
   std::string good = Track({{0, Bytes({0x90, 60, 100})}});
   std::string longChunk = "MTrk" + kztest::Be(1000, 4) + Bytes({0x00, 0x90, 60, 100});

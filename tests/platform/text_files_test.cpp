@@ -1,5 +1,10 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,6 +188,71 @@ TEST_F(FilesTest, FailedOrAbandonedSavesKeepTheOldFile) {
   EXPECT_FALSE(file.Commit()) << "nothing left to commit";
   EXPECT_EQ(ReadFile("Boot.dat"), "old");
   EXPECT_EQ(FolderEntries(dir_.Path()), std::vector<std::string>{"Boot.dat"});
+}
+
+TEST_F(FilesTest, AtomicWriteKeepsTheModeOfTheFileItReplaces) {
+  for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                         fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    WriteFile("Record.rec", "old");
+    fs::permissions("Record.rec", mode);
+    ASSERT_TRUE(plat::WriteFileAtomically("Record.rec", "new", 3));
+    EXPECT_EQ(ReadFile("Record.rec"), "new");
+    EXPECT_EQ(fs::status("Record.rec").permissions(), mode);
+  }
+  // A new file gets what the user's mask leaves of read and write for all.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ASSERT_TRUE(plat::WriteFileAtomically("New.dat", "x", 1));
+  EXPECT_EQ(static_cast<mode_t>(fs::status("New.dat").permissions()), 0666 & ~mask);
+}
+
+// The failures of the real file system, not the injected ones: a target that
+// is a folder, a folder that goes away before the commit, a write that the
+// file-size limit refuses when the data is flushed.
+TEST_F(FilesTest, AtomicCommitsThatTheFileSystemRefusesFailAndKeepTheOldFile) {
+  ASSERT_TRUE(plat::MakeDirectory("Boot.dat"));
+  EXPECT_FALSE(plat::WriteFileAtomically("Boot.dat", "new", 3)) << "the rename onto a folder fails";
+  EXPECT_TRUE(plat::IsDirectory("Boot.dat"));
+  EXPECT_EQ(FolderEntries(dir_.Path()), std::vector<std::string>{"Boot.dat"});
+
+  ASSERT_TRUE(plat::MakeDirectory("user_data"));
+  {
+    plat::AtomicFile file;
+    ASSERT_TRUE(file.Open("user_data\\Record.rec"));
+    std::fputs("record", file.Stream());
+    fs::rename("user_data", "moved");
+    EXPECT_FALSE(file.Commit()) << "the folder is missing at the rename";
+  }
+  EXPECT_FALSE(fs::exists("moved/Record.rec"));
+  EXPECT_FALSE(fs::exists("user_data"));
+
+  WriteFile("Record.rec", "old");
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool committed = true;
+  {
+    plat::AtomicFile file;
+    if (file.Open("Record.rec")) {
+      // Held in the stream's buffer until the commit flushes it.
+      const std::string big(1000, 'x');
+      std::fputs(big.c_str(), file.Stream());
+      committed = file.Commit();
+    }
+  }
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(committed) << "the flush fails";
+  EXPECT_EQ(ReadFile("Record.rec"), "old");
+  EXPECT_FALSE(fs::exists("user_data"));
+  std::vector<std::string> left = FolderEntries(dir_.Path());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Boot.dat", "Record.rec", "moved"}));
 }
 
 TEST_F(FilesTest, AtomicWriteIntoAMissingFolderFails) {

@@ -46,7 +46,9 @@ TEST_F(WindowTest, MessagesComeInOrderAndQuitComesLast) {
   plat::Message msg;
   while (plat::PeekMessage(&msg)) {
     order.push_back(msg.message);
-    if (msg.message == plat::WM_QUIT) EXPECT_EQ(msg.wParam, 3u);
+    if (msg.message == plat::WM_QUIT) {
+      EXPECT_EQ(msg.wParam, 3u);
+    }
   }
   EXPECT_EQ(order, (std::vector<std::uint32_t>{plat::WM_KEYDOWN, plat::WM_ACTIVATEAPP,
                                                 plat::WM_QUIT}));

@@ -4,16 +4,20 @@
 set -euo pipefail
 game_dir=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+elsewhere=$(mktemp -d)
+trap 'rm -rf "$work" "$elsewhere"' EXIT
 cp -r "$game_dir"/. "$work"/
 rm -f "$work/Report.txt"
 # Remember the drawing mode so no dialog waits for a click.
 printf '\001\000\000\000\001\000\000\000' > "$work/user_data/Boot.dat"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work"
 
-cd "$work"
-./game &
+# Started from another folder, as from a desktop or a terminal: the program
+# finds its own.
+cd "$elsewhere"
+"$work/game" &
 pid=$!
+cd "$work"
 # The start-up report measures the processor for a second.
 for _ in $(seq 1 100); do
   grep -q '^HD Free : ' Report.txt 2>/dev/null && break
@@ -27,6 +31,7 @@ timeout 20 tail --pid="$pid" -f /dev/null || { echo "the program did not close";
 wait "$pid" || code=$?
 [ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
 
+[ -z "$(ls -A "$elsewhere")" ] || { echo "files left where it was started:"; ls -A "$elsewhere"; exit 1; }
 head -n 1 Report.txt | grep -qx 'App : ver 443' || { echo "bad first line:"; head -n 3 Report.txt; exit 1; }
 for label in 'OS : ' 'CPU : ' 'Mem Total : ' 'Mem Free : ' 'Vir Total : ' 'Vir Free : ' 'HD Free : '; do
   grep -q "^$label" Report.txt || { echo "missing report line: $label"; cat Report.txt; exit 1; }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/fake/fakes.hpp"
+#include "stage/file_errors.hpp"
+#include "stage/old_stage_file.hpp"
 #include "stage_file_support.hpp"
 #include "stage_fixture.hpp"
 
@@ -47,6 +50,7 @@ Bytes SmallStage() {
 struct Damage {
   const char* name;
   std::function<void(Bytes&)> apply;
+  const char* reason = nullptr;  // the reason the box must give, when it matters
 };
 
 std::function<void(Bytes&)> CutAt(std::size_t size) {
@@ -66,21 +70,21 @@ std::function<void(Bytes&)> Set16(std::size_t at, std::uint16_t v) {
 
 const std::vector<Damage>& StageDamages() {
   static const std::vector<Damage> cases = {
-      {"empty file", CutAt(0)},
-      {"inside the version", CutAt(2)},
-      {"inside the names", CutAt(4 + 1000)},
-      {"inside the palette blocks", CutAt(4 + 6240 + 500)},
-      {"inside the palette characters", CutAt(kPaletteCharacters + 10)},
-      {"at the end of the palette", CutAt(kHeader - 3)},
-      {"inside the header", CutAt(kHeader + 100)},
-      {"inside the blocks", CutAt(kBlocks + 10)},
-      {"before the character count", CutAt(kNc)},
-      {"inside a character head", CutAt(kNc + 4 + 20)},
-      {"inside a page record", CutAt(kFirstPages + 4 + 10)},
-      {"before the item count", CutAt(kNi + 2)},
-      {"inside the item's length", CutAt(kItemLength + 1)},
-      {"inside a text", CutAt(kItemText + 3)},
-      {"inside the last page", CutAt(kEnd - 1)},
+      {"empty file", CutAt(0), kReasonTruncated},
+      {"inside the version", CutAt(2), kReasonTruncated},
+      {"inside the names", CutAt(4 + 1000), kReasonTruncated},
+      {"inside the palette blocks", CutAt(4 + 6240 + 500), kReasonTruncated},
+      {"inside the palette characters", CutAt(kPaletteCharacters + 10), kReasonTruncated},
+      {"at the end of the palette", CutAt(kHeader - 3), kReasonTruncated},
+      {"inside the header", CutAt(kHeader + 100), kReasonTruncated},
+      {"inside the blocks", CutAt(kBlocks + 10), kReasonTruncated},
+      {"before the character count", CutAt(kNc), kReasonTruncated},
+      {"inside a character head", CutAt(kNc + 4 + 20), kReasonTruncated},
+      {"inside a page record", CutAt(kFirstPages + 4 + 10), kReasonTruncated},
+      {"before the item count", CutAt(kNi + 2), kReasonTruncated},
+      {"inside the item's length", CutAt(kItemLength + 1), kReasonTruncated},
+      {"inside a text", CutAt(kItemText + 3), kReasonTruncated},
+      {"inside the last page", CutAt(kEnd - 1), kReasonTruncated},
       {"character count huge", Set32(kNc, 0xFFFFFFFFu)},
       {"character count negative", Set32(kNc, 0x80000000u)},
       {"more characters than cells", Set32(kNc, 481)},
@@ -107,7 +111,7 @@ const std::vector<Damage>& StageDamages() {
          PutU32(b, kHeader + 20, 512);
        }},
       {"text length huge", Set32(kItemLength, 0xFFFFFFFFu)},
-      {"text length beyond the file", Set32(kItemLength, static_cast<std::uint32_t>(kEnd))},
+      {"text length beyond the file", Set32(kItemLength, static_cast<std::uint32_t>(kEnd)), kReasonTruncated},
       {"text length past its page count", Set32(kItemLength, 12)},
   };
   return cases;
@@ -127,7 +131,7 @@ class DamagedFileTest : public kztest::StageTest {
   }
 
   // Loads the damaged file and checks the failure.
-  void ExpectFailure(const Bytes& damaged, InputLog* log, int flag) {
+  void ExpectFailure(const Bytes& damaged, InputLog* log, int flag, const char* reason = nullptr) {
     kztest::WriteBytes("bad.stgkx443", damaged);
     const auto before = kztest::ModelSnapshot::Take();
     const InputLog logBefore = log ? *log : InputLog{};
@@ -137,6 +141,9 @@ class DamagedFileTest : public kztest::StageTest {
     const std::string& text = plat::fake::Dialogs().boxes.back().text;
     EXPECT_NE(text.find("bad.stgkx443"), std::string::npos) << text;
     EXPECT_NE(text.find("を読み込めませんでした"), std::string::npos);
+    if (reason) {
+      EXPECT_NE(text.find(reason), std::string::npos) << text;
+    }
     before.ExpectUnchanged();
     if (log) {
       EXPECT_EQ(*log, logBefore);
@@ -157,8 +164,8 @@ TEST_F(DamagedFileTest, EveryDamageFailsWithAMessageAndChangesNothing) {
     SCOPED_TRACE(d.name);
     Bytes damaged = base_;
     d.apply(damaged);
-    ExpectFailure(damaged, nullptr, 0);
-    ExpectFailure(damaged, nullptr, 1);
+    ExpectFailure(damaged, nullptr, 0, d.reason);
+    ExpectFailure(damaged, nullptr, 1, d.reason);
   }
 }
 
@@ -181,6 +188,26 @@ TEST_F(DamagedFileTest, ADamagedReplayTrailerFailsAndKeepsTheLog) {
   shortLog.resize(shortLog.size() + 4 + 8);
   PutU32(shortLog, kEnd, 3);
   ExpectFailure(shortLog, &log, 0);
+}
+
+TEST_F(DamagedFileTest, AStreamOfUnknownSizeTakesMemoryOnlyForTheBytesThatArrive) {
+  std::string reason;
+  ASSERT_TRUE(kztest::ParseFromPipe(base_, false, &reason)) << reason;
+
+  Bytes longText = base_;
+  PutU32(longText, kItemLength, 0x7FFFFFFFu);
+  longText.resize(kItemText + 100);
+  Bytes largeStage = base_;
+  PutU32(largeStage, kHeader + 8, 512);
+  PutU32(largeStage, kHeader + 20, 512);
+  largeStage.resize(kBlocks + 1000);
+  for (const Bytes* b : {&longText, &largeStage}) {
+    const kztest::MemoryWatch memory;
+    reason.clear();
+    EXPECT_FALSE(kztest::ParseFromPipe(*b, false, &reason));
+    EXPECT_EQ(reason, kReasonTruncated);
+    EXPECT_LT(memory.GrowthKib(), 64 * 1024) << "a 2 GiB text or a 512 x 512 grid was made";
+  }
 }
 
 TEST_F(DamagedFileTest, ATextWithoutItsNulIsCutAtItsLastByte) {

@@ -6,6 +6,7 @@
 #include "gfx/surface.hpp"
 #include "stage/stage_loading.hpp"
 #include "stage_file_support.hpp"
+#include "stage_fixture.hpp"
 
 namespace {
 
@@ -13,13 +14,12 @@ class LoadingWindowTest : public kztest::DrawingTest {
  protected:
   void SetUp() override {
     DrawingTest::SetUp();
-    ResetStageGlobals();
+    kztest::ResetStageLayerState();
   }
   void TearDown() override {
     DDReleaseSurface(&SurfaceSlots[27]);
     DDReleaseSurface(&SurfaceSlots[2]);
-    TheLoadRequest.StopThread();
-    ResetStageGlobals();
+    kztest::ResetStageLayerState();
     DrawingTest::TearDown();
   }
 

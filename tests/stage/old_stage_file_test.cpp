@@ -8,6 +8,7 @@
 
 #include "platform/fake/fakes.hpp"
 #include "platform/files.hpp"
+#include "stage/file_errors.hpp"
 #include "stage/old_stage_file.hpp"
 #include "stage/settings_files.hpp"
 #include "stage_file_support.hpp"
@@ -215,6 +216,8 @@ TEST_F(OldStageFileTest, PageTypesImpactsFactionsAndGroupsAreConverted) {
       {5, 2, 7, 21, {}},
       {6, 2, 7, 32, {}},
       {7, 2, 7, -2, {}},
+      {8, 2, 7, 1, {{0, 1, 1}, {1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {4, 1, 1}, {5, 1, 1},
+                    {6, 1, 1}, {7, 1, 1}, {8, 1, 1}, {9, 1, 1}, {10, 1, 1}, {11, 2, 1}}},
   };
   builder_.exemptBlocks = {{16 * 5 + 3, 0}, {16 * 5 + 4, 2}, {16 * 5 + 5, 1}, {16 * 5 + 6, 5}};
   ASSERT_EQ(Load(builder_.Build()), 1);
@@ -237,6 +240,7 @@ TEST_F(OldStageFileTest, PageTypesImpactsFactionsAndGroupsAreConverted) {
   EXPECT_EQ(GridCell(5, 2).Character.Group, 1);
   EXPECT_EQ(GridCell(6, 2).Character.Group, 126);
   EXPECT_EQ(GridCell(7, 2).Character.Group, -2);  // 3 * -2 + 4
+  EXPECT_EQ(GridCell(8, 2).Character.Pages[11].Type, 2) << "all 12 pages stored";
 
   EXPECT_EQ(GridCell(3, 5).Block.ExemptFaction, -1);
   EXPECT_EQ(GridCell(4, 5).Block.ExemptFaction, 0);
@@ -303,13 +307,25 @@ TEST_F(OldStageFileTest, AnOldReplayKeepsItsWordsAndAnEditorLoadSizesTheUndoGrid
   EXPECT_EQ(UndoGrid.size(), StageGrid.size());
 }
 
-TEST_F(OldStageFileTest, OtherWidthsArePaddedToAStageWidth) {
-  builder_.width = 40;
-  builder_.characters = {{39, 3, 7, 1, {}}};
-  ASSERT_EQ(Load(builder_.Build()), 1);
-  EXPECT_EQ(StageHeader.Width, 64);
-  EXPECT_EQ(StageHeader.ScrollMaxX, 44);
-  EXPECT_EQ(GridCell(39, 3).Character.Graphic, 7);
+TEST_F(OldStageFileTest, OtherWidthsArePaddedToAStageWidthThatTheCameraNeverShows) {
+  struct Case {
+    int oldWidth;
+    int width;
+    int scrollMaxX;  // the last column the view's left edge reaches
+  };
+  // Below 32 the stage is padded to 32 and scrolls over it; wider stages
+  // padded to the next stage width scroll only over their old columns.
+  const Case cases[] = {{16, 32, 12}, {32, 32, 12}, {40, 64, 20}, {64, 64, 44}, {100, 128, 80}, {300, 512, 280}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oldWidth);
+    builder_.width = c.oldWidth;
+    builder_.characters = {{c.oldWidth - 1, 3, 7, 1, {}}};
+    ASSERT_EQ(Load(builder_.Build()), 1);
+    EXPECT_EQ(StageHeader.Width, c.width);
+    EXPECT_EQ(StageHeader.ScrollMinX, 0);
+    EXPECT_EQ(StageHeader.ScrollMaxX, c.scrollMaxX);
+    EXPECT_EQ(GridCell(c.oldWidth - 1, 3).Character.Graphic, 7);
+  }
 }
 
 TEST_F(OldStageFileTest, DamagedOldFilesFailAndChangeNothing) {
@@ -320,12 +336,14 @@ TEST_F(OldStageFileTest, DamagedOldFilesFailAndChangeNothing) {
   struct Case {
     const char* name;
     Bytes bytes;
+    const char* reason = nullptr;  // the reason the box must give, when it matters
   };
   std::vector<Case> cases;
+  // The file ends in the version, the names, the last item's pages and its text.
   for (std::size_t cut : {std::size_t{3}, std::size_t{5000}, good.size() - 1, good.size() - 10}) {
     Bytes b = good;
     b.resize(cut);
-    cases.push_back({"truncated", b});
+    cases.push_back({"truncated", b, kReasonTruncated});
   }
   OldFileBuilder wide = builder_;
   wide.width = 513;
@@ -347,9 +365,28 @@ TEST_F(OldStageFileTest, DamagedOldFilesFailAndChangeNothing) {
     const auto before = kztest::ModelSnapshot::Take();
     const std::size_t boxes = plat::fake::Dialogs().boxes.size();
     EXPECT_EQ(Load(c.bytes), 0);
-    EXPECT_EQ(plat::fake::Dialogs().boxes.size(), boxes + 1);
+    ASSERT_EQ(plat::fake::Dialogs().boxes.size(), boxes + 1);
+    if (c.reason) {
+      EXPECT_NE(plat::fake::Dialogs().boxes.back().text.find(c.reason), std::string::npos);
+    }
     before.ExpectUnchanged();
   }
+}
+
+TEST_F(OldStageFileTest, AStreamOfUnknownSizeTakesMemoryOnlyForTheBytesThatArrive) {
+  builder_.items = {{2, 2, 3, "text", 0, 0}};
+  Bytes b = builder_.Build();
+  std::string reason;
+  ASSERT_TRUE(kztest::ParseFromPipe(b, true, &reason)) << reason;
+  // The last item's text length, made 2 GiB, in a file that ends soon after.
+  const std::size_t length = b.size() - 4 - 5 - 4;
+  ASSERT_EQ(kztest::GetU32(b, length), 5u);
+  kztest::PutU32(b, length, 0x7FFFFFFFu);
+  b.resize(length + 100);
+  const kztest::MemoryWatch memory;
+  EXPECT_FALSE(kztest::ParseFromPipe(b, true, &reason));
+  EXPECT_EQ(reason, kReasonTruncated);
+  EXPECT_LT(memory.GrowthKib(), 64 * 1024) << "a 2 GiB text was made";
 }
 
 }  // namespace

@@ -2,14 +2,20 @@
 // Helpers of the stage-file tests: stages built in memory, files as bytes,
 // and a snapshot of the stage model to show that a failed load changed
 // nothing.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "stage/default_palette.hpp"
+#include "stage/old_stage_file.hpp"
 #include "stage/stage_file.hpp"
 #include "stage/stage_globals.hpp"
 #include "stage/stage_ops.hpp"
@@ -98,6 +104,15 @@ inline void MakeRichStage() {
   StageCell& blank = GridCell(8, 5);
   blank.Item = PaletteCells[4].Item;
   SetItemText(blank.Item, "");  // an empty message: length 1
+
+  // Parts with every page stored.
+  StageCell& full = GridCell(9, 6);
+  full.Character = PaletteCells[2].Character;
+  full.Item = PaletteCells[3].Item;
+  for (int i = 0; i < kPagesPerPart; ++i) {
+    full.Character.Pages[i].Type = static_cast<std::int8_t>(1 + i % 5);
+    full.Item.Pages[i].UseKey = static_cast<std::int8_t>(1 + i);
+  }
 }
 
 // Everything a load may change, to compare before and after.
@@ -142,5 +157,55 @@ inline int LoadPaletteGlobals(const char* path) {
   return ReadPaletteFile(PaletteCells, PaletteNames.BlockNames, PaletteNames.CharacterNames,
                          PaletteNames.ItemNames, path);
 }
+
+// Parses the bytes as they come through a pipe: a stream that cannot tell
+// its size, as the loading thread may be given. The bytes are written from a
+// thread of their own, so that any amount fits.
+inline bool ParseFromPipe(const Bytes& bytes, bool oldFormat, std::string* reason) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  std::thread writer([&bytes, fd = fds[1]] {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+  std::FILE* f = ::fdopen(fds[0], "rb");
+  bool ok = false;
+  if (f) {
+    LoadedStage loaded;
+    ok = oldFormat ? ParseOldStageStream(f, -1, false, &loaded, reason)
+                   : ParseStageStream(f, -1, false, &loaded, reason);
+    std::fclose(f);
+  } else {
+    ::close(fds[0]);
+  }
+  writer.join();
+  return ok;
+}
+
+// How far the process's resident memory rose above where it stood when the
+// watch began, in KiB: the kernel's high-water mark, set back at the start.
+class MemoryWatch {
+ public:
+  MemoryWatch() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    start_ = Status("VmRSS:");
+  }
+  long GrowthKib() const { return Status("VmHWM:") - start_; }
+
+ private:
+  static long Status(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    }
+    return 0;
+  }
+  long start_ = 0;
+};
 
 }  // namespace kztest

@@ -86,6 +86,10 @@ TEST_F(StageFileTest, ARichStageWrittenReadAndWrittenAgainIsByteIdentical) {
   EXPECT_EQ(GridCell(8, 5).Item.Text.Size(), 1u);
   EXPECT_STREQ(PaletteNames.CharacterNames[2], "敵");
   EXPECT_STREQ(PaletteCells[7].Item.Text.Get(), "パレットの文");
+  for (int i = 0; i < kPagesPerPart; ++i) {
+    EXPECT_EQ(GridCell(9, 6).Character.Pages[i].Type, 1 + i % 5) << "all 12 pages stored";
+    EXPECT_EQ(GridCell(9, 6).Item.Pages[i].UseKey, 1 + i) << "all 12 pages stored";
+  }
   // A play load leaves the undo grid empty.
   EXPECT_TRUE(UndoGrid.empty());
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Stage tests start from program start: fresh fakes, empty logs and an empty
-// stage model, in a folder of their own. The debug log, off in the program, is
+// Stage tests start from program start: fresh fakes, every global of this
+// layer and those below reset (empty logs, an empty stage model, no display),
+// in a folder of their own; they leave the globals reset too. The debug log, off in the program, is
 // switched on into that folder so tests can read what was logged.
 #include <gtest/gtest.h>
 
@@ -9,23 +10,37 @@
 
 #include "core/logs.hpp"
 #include "platform/fake/fakes.hpp"
+#include "stage/settings_files.hpp"
 #include "stage/stage_globals.hpp"
+#include "stage/stage_loading.hpp"
+#include "support/gfx_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kztest {
+
+// Every global of the stage data as at program start.
+inline void ResetStageLayerState() {
+  TheLoadRequest.StopThread();
+  ResetStageGlobals();
+  ResetSettingsGlobals();
+}
+
+// The same, and every global of the layers below.
+inline void ResetStageState() {
+  ResetStageLayerState();
+  ResetGfxState();
+}
 
 class StageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::fake::InstallFakes();
-    ResetLogState();
-    ResetStageGlobals();
+    ResetStageState();
     dir_ = std::make_unique<TempDir>();
     SetDebugLog(1, "KZ_Game.txt");
   }
   void TearDown() override {
-    ResetStageGlobals();
-    ResetLogState();
+    ResetStageState();
     dir_.reset();
   }
 

@@ -321,13 +321,35 @@ TEST_F(StageOpsTest, ShrinkingKeepsCellsInPlaceAndReleasesTheRest) {
   EXPECT_EQ(PlayerCells(), 1);
 }
 
-TEST_F(StageOpsTest, LoweringTheHeightBringsAPlayerBelowBack) {
-  NewStageOfSize(32, 30);
-  MovePlayer(4, 22);
-  ASSERT_TRUE(SetStageHeight(StageHeader, StageGrid, 15, UndoGrid));
-  EXPECT_EQ(PlayerCells(), 1);
-  EXPECT_EQ(StageGrid[0].Character.Kind, CharacterPlayer);
-  EXPECT_EQ(StageGrid[0].Character.Graphic, 1);
+TEST_F(StageOpsTest, AShrinkBringsAPlayerItCutsOffBackToCellZero) {
+  struct Case {
+    const char* name;
+    int x, y;
+    bool narrower;  // the width shrinks from 64 to 32, else the height from 30 to 15
+    bool cutOff;
+  };
+  const Case cases[] = {
+      {"below the new height", 4, 22, false, true},
+      {"on the first row removed", 4, 15, false, true},
+      {"on the last row kept", 4, 14, false, false},
+      {"right of the new width", 50, 3, true, true},
+      {"on the first column removed", 32, 3, true, true},
+      {"on the last column kept", 31, 3, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewStageOfSize(c.narrower ? 64 : 32, c.narrower ? 15 : 30);
+    MovePlayer(c.x, c.y);
+    if (c.narrower) {
+      ASSERT_TRUE(SetStageWidth(StageHeader, StageGrid, 32, UndoGrid));
+    } else {
+      ASSERT_TRUE(SetStageHeight(StageHeader, StageGrid, 15, UndoGrid));
+    }
+    EXPECT_EQ(PlayerCells(), 1);
+    const StageCell& player = c.cutOff ? StageGrid[0] : At(c.x, c.y);
+    EXPECT_EQ(player.Character.Kind, CharacterPlayer);
+    EXPECT_EQ(player.Character.Graphic, 1);
+  }
 }
 
 TEST_F(StageOpsTest, GrowingPadsEmptyCellsInBothGrids) {

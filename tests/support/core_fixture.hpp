@@ -1,7 +1,8 @@
 #pragma once
 // Every test of the services starts from program start: fresh fakes, the
 // services' globals reset, and its own current folder holding the start's
-// sound effects and pictures.
+// sound effects and pictures. It leaves the globals reset too, so that no
+// test of a binary sees what another left, in whatever order they run.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,25 +23,31 @@
 
 namespace kztest {
 
+// Every global of the services as at program start.
+inline void ResetCoreState() {
+  ResetCoreGlobals();
+  ResetLogState();
+  ResetFrameTiming();
+  ResetInputState();
+  ResetKeyConfig();
+  ResetMenuCursor();
+  ResetSoundState();
+  ResetMusicState();
+}
+
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::fake::InstallFakes();
-    ResetCoreGlobals();
-    ResetCoreServices();
+    ResetCoreState();
     MakeFolder();
   }
-  void TearDown() override { dir_.reset(); }
-
-  static void ResetCoreServices() {
-    ResetLogState();
-    ResetFrameTiming();
-    ResetInputState();
-    ResetKeyConfig();
-    ResetMenuCursor();
-    ResetSoundState();
-    ResetMusicState();
+  void TearDown() override {
+    ResetCoreState();
+    dir_.reset();
   }
+
+  static void ResetCoreServices() { ResetCoreState(); }
   void MakeFolder() {
     dir_.reset();  // back to the old folder before a new one is made
     dir_ = std::make_unique<TempDir>();

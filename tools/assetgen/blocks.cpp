@@ -1,5 +1,7 @@
 // The block sheet: 51 blocks of 32 x 32, thirteen per column from the top,
-// columns left to right; graphic 0 (no block) stays empty.
+// columns left to right; graphic 0 (no block) stays empty. The editor's
+// pictures of the same blocks follow from x 128, and from x 256 the editor
+// view's half-size ones, 16 x 16 in the same order.
 #include <functional>
 
 #include "pixel_canvas.hpp"
@@ -175,10 +177,13 @@ bool WriteBlockSheet(const std::filesystem::path& root) {
       {Crystal, {kVioletRamp, kCyanRamp, kPinkRamp}}, {Checker, {kVioletRamp, kBlueRamp, kRedRamp}},
       {Leaves, {kGreenRamp, kTealRamp, kOrangeRamp}},
   };
-  Canvas sheet(128, 416, kClear);
+  Canvas sheet(320, 416, kClear);
   for (int g = 1; g <= 51; ++g) {
     const Kind& k = kinds[(g - 1) / 3];
-    k.draw(sheet, (g / 13) * 32, (g % 13) * 32, k.ramps[(g - 1) % 3]);
+    const int q = g / 13, m = g % 13;
+    k.draw(sheet, q * 32, m * 32, k.ramps[(g - 1) % 3]);
+    sheet.Copy(sheet, q * 32, m * 32, 32, 32, 128 + q * 32, m * 32);
+    sheet.Halve(sheet, q * 32, m * 32, 32, 32, 256 + q * 16, m * 16);
   }
   return sheet.Save(root / "bmp" / "Block.bmp");
 }

@@ -2,7 +2,9 @@
 // g / 13, row g mod 13), every figure facing left in 32 x 32 cells. Columns
 // 0-3 stand, walk, wind-up and attack; 4-7 the same for an invincible
 // figure; 8-11 a solid figure (the player's flying frames for graphic 1);
-// 12-15 a solid invincible one.
+// 12-15 a solid invincible one. The editor's view shows each at half size
+// from x 512, standing: the plain figure at 512, the invincible one at 528,
+// rows 2m plain and 2m + 1 solid.
 #include <functional>
 #include <string>
 
@@ -302,7 +304,7 @@ bool WriteCharacterSheets(const std::filesystem::path& root) {
                               Spider, Robot, Mushroom, Flame, Beetle, Golem, EyeBall, Wizard};
   const int ramps[10] = {kRedRamp, kGreenRamp, kBlueRamp, kVioletRamp, kOrangeRamp,
                          kTealRamp, kPinkRamp, kCyanRamp, kBrownRamp, kYellowRamp};
-  Canvas sheets[4] = {Canvas(512, 416), Canvas(512, 416), Canvas(512, 416), Canvas(512, 416)};
+  Canvas sheets[4] = {Canvas(544, 416), Canvas(544, 416), Canvas(544, 416), Canvas(544, 416)};
   for (int g = 1; g <= 51; ++g) {
     Canvas& c = sheets[g / 13];
     int y = (g % 13) * 32;
@@ -330,6 +332,13 @@ bool WriteCharacterSheets(const std::filesystem::path& root) {
         if (invincible) Golden(c, x, y, second && g != 1 ? Look{kBrownRamp, look.second} : look);
         Finish(c, x, y);
       }
+    }
+    // The standing frames of the four looks, halved and outlined again.
+    const int m = g % 13;
+    for (int look = 0; look < 4; ++look) {
+      const int vx = 512 + 16 * (look % 2), vy = 16 * (2 * m + look / 2);
+      c.Halve(c, look * 128, y, 32, 32, vx, vy, true);
+      c.Outline(vx, vy, 16, 16, kInk);
     }
   }
   for (int i = 0; i < 4; ++i) {

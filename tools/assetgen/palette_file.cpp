@@ -14,6 +14,9 @@
 namespace assetgen {
 
 bool WriteDefaultPaletteFile(const std::filesystem::path& root) {
+  const std::filesystem::path file = std::filesystem::absolute(root) / "user_data" / "pltk" / "default.pltkx";
+  // The editor saves over it; a rebuild keeps the user's version.
+  if (!IsMissing(file)) return true;
   // The writer reports failures in boxes; here they are only recorded.
   plat::fake::InstallFakes();
   CellVector palette;
@@ -25,7 +28,6 @@ bool WriteDefaultPaletteFile(const std::filesystem::path& root) {
     std::snprintf(names.ItemNames[i], kPaletteNameBytes, "ｱｲﾃﾑ%d", i);
     if (i >= 2) std::snprintf(names.CharacterNames[i], kPaletteNameBytes, "ｷｬﾗ%d", i);
   }
-  const std::filesystem::path file = std::filesystem::absolute(root) / "user_data" / "pltk" / "default.pltkx";
   const std::string path = plat::FromHostPath(file.string());
   if (!WritePaletteFile(palette, names.BlockNames, names.CharacterNames, names.ItemNames, path.c_str())) {
     std::fprintf(stderr, "assetgen: cannot write %s\n", file.c_str());

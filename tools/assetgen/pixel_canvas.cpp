@@ -255,6 +255,33 @@ void Canvas::Copy(const Canvas& from, int sx, int sy, int w, int h, int dx, int 
   }
 }
 
+void Canvas::Halve(const Canvas& from, int sx, int sy, int w, int h, int dx, int dy, bool inkless) {
+  for (int j = 0; j < h / 2; ++j) {
+    for (int i = 0; i < w / 2; ++i) {
+      std::uint8_t seen[4];
+      int count[4] = {};
+      int kinds = 0;
+      int drawn = 0;
+      for (int k = 0; k < 4; ++k) {
+        std::uint8_t v = from.Get(sx + 2 * i + (k & 1), sy + 2 * j + (k >> 1));
+        if (v == kClear || (inkless && v == kInk)) continue;
+        ++drawn;
+        int n = 0;
+        while (n < kinds && seen[n] != v) ++n;
+        if (n == kinds) seen[kinds++] = v;
+        ++count[n];
+      }
+      std::uint8_t best = kClear;
+      int most = 0;
+      for (int n = 0; n < kinds; ++n) {
+        if (count[n] > most) best = seen[n], most = count[n];
+      }
+      // A square mostly clear stays clear, so thin shapes keep their gaps.
+      Set(dx + i, dy + j, drawn >= 2 ? best : std::uint8_t{kClear});
+    }
+  }
+}
+
 void Canvas::Recolor(int x, int y, int w, int h, std::uint8_t from, std::uint8_t to) {
   for (int j = y; j < y + h; ++j) {
     for (int i = x; i < x + w; ++i) {

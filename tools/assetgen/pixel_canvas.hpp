@@ -90,6 +90,11 @@ class Canvas {
   void Outline(int x, int y, int w, int h, std::uint8_t ink);
   // Copies a block from another canvas, optionally mirrored left to right.
   void Copy(const Canvas& from, int sx, int sy, int w, int h, int dx, int dy, bool mirror = false);
+  // Copies a block from another canvas at half size: each 2 x 2 square takes
+  // its most common colour, preferring drawn pixels over clear ones; with
+  // `inkless`, outline pixels count as clear (outline the result afresh).
+  void Halve(const Canvas& from, int sx, int sy, int w, int h, int dx, int dy,
+             bool inkless = false);
   // Replaces one colour by another inside a rectangle.
   void Recolor(int x, int y, int w, int h, std::uint8_t from, std::uint8_t to);
 

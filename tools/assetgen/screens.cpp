@@ -172,7 +172,9 @@ bool WriteScreenPictures(const std::filesystem::path& root) {
   }
   if (!window.Save(bmp / "Window.bmp")) return false;
 
-  // The title: the hero before a far castle, the name for the logo band left free.
+  // The title: the hero on the left before a far castle on the right, the
+  // name for the logo band left free, and open ground between them where the
+  // menu stands (its pointer from x 208, its labels from x 240, from y 320).
   Canvas title = Background(0);
   title.Fill(430, 170, 120, 150, Shade(kBlueRamp, 6));
   for (int i = 0; i < 4; ++i) {
@@ -183,8 +185,11 @@ bool WriteScreenPictures(const std::filesystem::path& root) {
   Hills(title, 440, 30, 0.015, 1.0, Shade(kGreenRamp, 6));
   title.Fill(0, 440, 640, 40, Shade(kBrownRamp, 6));
   title.Fill(0, 440, 640, 6, Shade(kGreenRamp, 8));
-  // The hero, large.
+  // The hero, large: its outline spans columns 2..21 of the mirrored figure,
+  // x 52..172, clear of the menu's pointer.
   {
+    constexpr int kHeroX = 40;
+    constexpr int kHeroY = 260;  // the outline's last row on the ground at y 440
     Canvas hero(32, 32);
     hero.Disc(16, 9, 5, kSkin);
     hero.Fill(11, 3, 11, 4, kHair);
@@ -198,14 +203,14 @@ bool WriteScreenPictures(const std::filesystem::path& root) {
     for (int j = 0; j < 32; ++j) {
       for (int i = 0; i < 32; ++i) {
         std::uint8_t v = hero.Get(31 - i, j);
-        if (v != kClear) title.Fill(120 + i * 6, 248 + j * 6, 6, 6, v);
+        if (v != kClear) title.Fill(kHeroX + i * 6, kHeroY + j * 6, 6, 6, v);
       }
     }
   }
   if (!title.Save(bmp / "Title.bmp")) return false;
 
   // The special sheet.
-  Canvas sp(640, 352);
+  Canvas sp(640, 400);
   sp.Gradient(0, 0, 640, 64, {Shade(kBlueRamp, 3), Shade(kBlueRamp, 6), Shade(kBlueRamp, 3)});
   Word(sp, 0, 0, 640, 64, "MORVALA", kGold, 7);
   Word(sp, 0, 128, 160, 32, "WORLD", kPureWhite, 3);
@@ -213,7 +218,8 @@ bool WriteScreenPictures(const std::filesystem::path& root) {
   Word(sp, 0, 192, 160, 32, "USER", Shade(kGreenRamp, 12), 3);
   Word(sp, 0, 224, 160, 32, "REPLAY", Shade(kCyanRamp, 12), 3);
   Word(sp, 0, 256, 160, 32, "QUIT", kGreyLight, 3);
-  Word(sp, 192, 128, 128, 32, "STAGE", kPureWhite, 4);
+  // In the user stage's title "NO." covers the cell's last 16 pixels.
+  Word(sp, 192 + 18, 128, 88, 32, "STAGE", kPureWhite, 3);
   Word(sp, 320, 128, 64, 32, "NO.", kPureWhite, 3);
   Word(sp, 192, 160, 64, 32, "START", kGold, 2);
   sp.Fill(192, 192, 128, 32, Shade(kYellowRamp, 9));
@@ -225,7 +231,9 @@ bool WriteScreenPictures(const std::filesystem::path& root) {
   Word(sp, 192, 224, 96, 32, "RATE", kPureWhite, 3);
   Word(sp, 192, 256, 144, 32, "GAME OVER", Shade(kRedRamp, 11), 2);
   Digits(sp, 192, 288, kPureWhite);
+  sp.Fill(192, 320, 320, 1, kClear);  // the digits' shadow stays in its row
   Digits(sp, 192, 320, kGold);
+  DrawSwitchStrip(sp, 0, 352);
   if (!sp.Save(bmp / "FontSP.bmp")) return false;
 
   // Stage backgrounds by the stage's background number, under both names

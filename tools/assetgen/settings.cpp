@@ -32,6 +32,11 @@ bool WriteFolders(const fs::path& root) {
   return true;
 }
 
+bool IsMissing(const fs::path& path) {
+  std::error_code ec;
+  return !fs::exists(path, ec) && !ec;
+}
+
 bool WriteSettings(const fs::path& root) {
   // Windowed, 32 bits, the drawing-mode dialog shown at start.
   static const char kSystemIni[] =
@@ -42,7 +47,10 @@ bool WriteSettings(const fs::path& root) {
       "Reserved=0\r\n"
       "ShowFPS=1\r\n"
       "ActionDelay=0\r\n";
-  return WriteBytes(root / "System.ini", kSystemIni, sizeof kSystemIni - 1);
+  // The user's own settings survive a rebuild.
+  const fs::path path = root / "System.ini";
+  if (!IsMissing(path)) return true;
+  return WriteBytes(path, kSystemIni, sizeof kSystemIni - 1);
 }
 
 }  // namespace assetgen

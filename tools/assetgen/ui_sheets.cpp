@@ -1,4 +1,5 @@
-// The accessory sheet of pointers, icons, gauges and the editor's buttons.
+// The accessory sheet of pointers, icons, gauges and the editor's buttons,
+// and the editor's switch strip on the special sheet.
 #include <string>
 
 #include "pixel_canvas.hpp"
@@ -29,6 +30,34 @@ void Arrow(Canvas& c, int x, int y, int size, std::uint8_t fill) {
 
 }  // namespace
 
+void DrawSwitchStrip(Canvas& c, int x, int y) {
+  // Switches 1..32 numbered along the top, their boxes below, then the
+  // boxes of groups 1..20; the labels sit in the first column.
+  c.Fill(x, y, 528, 48, kWindowDark);
+  c.Frame(x, y, 528, 48, kFrame);
+  c.Text(x + 5, y + 20, "S", kGold);
+  c.Text(x + 5, y + 36, "G", Shade(kCyanRamp, 12));
+  for (int n = 0; n < 32; ++n) {
+    const int bx = x + 16 + 16 * n;
+    const std::string number = std::to_string(n + 1);
+    c.Text(bx + (16 - Canvas::TextWidth(number)) / 2, y + 5, number, kGreyLight);
+    c.Fill(bx, y + 16, 16, 16, kGreyDark);
+    c.Frame(bx, y + 16, 16, 16, kGreyMid);
+    if (n < 20) {
+      c.Fill(bx, y + 32, 16, 16, Shade(kCyanRamp, 2));
+      c.Frame(bx, y + 32, 16, 16, Shade(kCyanRamp, 6));
+    }
+  }
+  // Used by an item or a group: an amber stud.
+  const int mx = x + 528;
+  c.Disc(mx + 8, y + 8, 4, Shade(kOrangeRamp, 11));
+  c.Disc(mx + 7, y + 7, 1, Shade(kYellowRamp, 14));
+  c.Outline(mx, y, 16, 16, kInk);
+  // On at the start: a green ring inside the box's border.
+  c.Frame(mx + 1, y + 17, 14, 14, Shade(kGreenRamp, 12));
+  c.Frame(mx + 2, y + 18, 12, 12, Shade(kGreenRamp, 8));
+}
+
 bool WriteAccessorySheet(const std::filesystem::path& root) {
   Canvas c(512, 256, kClear);
   // The 32 x 32 menu pointer and the editor's highlight.
@@ -53,6 +82,14 @@ bool WriteAccessorySheet(const std::filesystem::path& root) {
   c.Set(38, 39, kInk);
   c.Set(42, 39, kInk);
   c.Outline(0, 32, 48, 16, kInk);
+  // Flight 3 flies and dies at blocks: red wings; flight 4 stops at them:
+  // wings over a block.
+  for (int i = 0; i < 6; ++i) c.Line(48 + 8, 36 + 8, 48 + 14 - i, 34 + i, kRed);
+  for (int i = 0; i < 6; ++i) c.Line(48 + 8, 36 + 8, 48 + 2 + i, 34 + i, kRed);
+  for (int i = 0; i < 6; ++i) c.Line(64 + 8, 34 + 6, 64 + 14 - i, 33 + i, kCloud);
+  for (int i = 0; i < 6; ++i) c.Line(64 + 8, 34 + 6, 64 + 2 + i, 33 + i, kCloud);
+  c.Fill(64 + 4, 42, 8, 5, kStone);
+  c.Outline(48, 32, 32, 16, kInk);
   // The editor's mouse pointer (8 x 8) and the points icon.
   for (int j = 0; j < 8; ++j) c.Fill(96, 32 + j, 8 - j, 1, j == 0 || j == 7 ? kInk : kPureWhite);
   c.Disc(120, 40, 6, kGold);

@@ -12,6 +12,7 @@ class FakeAudio : public AudioOutputBackend {
  public:
   bool Open(AudioOutputInfo* info) override;
   void Close() override { open = false; }
+  int PlannedRate() const override { return rate; }
 
   // Interleaved stereo frames of the current mix; silence while closed.
   std::vector<std::int16_t> Render(int frames);

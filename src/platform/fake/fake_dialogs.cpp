@@ -1,9 +1,12 @@
 #include "platform/fake/fake_dialogs.hpp"
 
+#include <unistd.h>
+
 #include <utility>
 
 #include "platform/backends.hpp"
 #include "platform/dialog_engine.hpp"
+#include "platform/process_end.hpp"
 
 namespace plat::fake {
 namespace {
@@ -72,6 +75,11 @@ DialogAction Close() { return DialogAction{Act::Close, 0, 0, {}}; }
 int FakeDialogs::ShowMessageBox(Handle owner, const std::string& text, const std::string& caption,
                                 unsigned type) {
   boxes.push_back(BoxRecord{owner, text, caption, type});
+  if (boxesWaitForEnd) {
+    // Real time: the fake clock does not pass by itself.
+    while (!EndRequested()) ::usleep(5000);
+    return BoxCloseAnswer(type);
+  }
   if (boxAnswers.empty()) return IDOK;
   int answer = boxAnswers.front();
   boxAnswers.pop_front();

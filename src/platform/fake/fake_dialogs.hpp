@@ -105,6 +105,7 @@ struct FileChooserRecord {
   std::vector<std::string> notices;
   std::vector<std::string> questions;
   std::vector<std::string> folders;  // every folder entered after the first
+  std::vector<std::string> locations;  // the location line, as first shown and after each change
   // At the end.
   bool chosen = false;
   std::string result;
@@ -122,6 +123,9 @@ class FakeDialogs : public DialogBackend, public FileChooserBackend {
 
   // Set by tests.
   std::deque<int> boxAnswers;  // empty: IDOK
+  // A box stays up, as one on the host does, until the program is asked to
+  // end (EndRequested); it then closes with BoxCloseAnswer.
+  bool boxesWaitForEnd = false;
   std::deque<DialogScript> scripts;  // one per dialog, in the order they open
   std::deque<FileScript> fileScripts;  // one per file chooser
 

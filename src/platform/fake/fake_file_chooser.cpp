@@ -55,6 +55,7 @@ void FakeDialogs::RunFileChooser(FileChooser& chooser) {
     r.save = chooser.IsSave();
     r.title = chooser.Title();
     r.folder = chooser.Folder();
+    r.locations.push_back(chooser.Location());
     r.name = chooser.Name();
     r.entries = Listing(chooser);
     r.filters = chooser.Filters();
@@ -75,7 +76,10 @@ void FakeDialogs::RunFileChooser(FileChooser& chooser) {
     FileChooserRecord& r = fileChoosers[slot];
     if (!chooser.Notice().empty() && chooser.Notice() != notice) r.notices.push_back(chooser.Notice());
     if (chooser.AskingOverwrite() && chooser.Question() != question) r.questions.push_back(chooser.Question());
-    if (chooser.Folder() != folder) r.folders.push_back(chooser.Folder());
+    if (chooser.Folder() != folder) {
+      r.folders.push_back(chooser.Folder());
+      r.locations.push_back(chooser.Location());
+    }
   }
   FileChooserRecord& r = fileChoosers[slot];
   r.answered = chooser.Ended();

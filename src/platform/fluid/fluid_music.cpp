@@ -1,14 +1,18 @@
 // The sequencer device on FluidSynth: our own file reader and timing, the
 // synthesiser for the sound, mixed into the shared audio output. Everything
 // that touches the synthesiser or the playing piece runs with the audio lock
-// held, on the main thread or in the output's pull.
+// held, on the main thread or in the output's pull; the loader thread makes
+// the first synthesiser before anything else can see it.
 #include <fluidsynth.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.hpp"
@@ -34,11 +38,9 @@ std::string FindSoundfont() {
   if (const char* named = std::getenv("KZ_SOUNDFONT")) {
     if (*named) return named;
   }
+  // Looked at, not opened: the synthesiser opens the one it loads.
   for (const char* path : kSoundfonts) {
-    if (std::FILE* f = std::fopen(path, "rb")) {
-      std::fclose(f);
-      return path;
-    }
+    if (::access(path, R_OK) == 0) return path;
   }
   return {};
 }
@@ -52,6 +54,40 @@ void QuietLogs() {
   fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
 }
 
+// A synthesiser with the whole soundfont in memory: read in one go, so that
+// no piece ever waits for its instruments to be read.
+struct Synth {
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  int rate = 0;
+
+  void Free() {
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+    *this = Synth{};
+  }
+};
+
+Synth LoadSynth(int rate) {
+  Synth s;
+  const std::string soundfont = FindSoundfont();
+  if (soundfont.empty()) return s;
+  s.settings = new_fluid_settings();
+  fluid_settings_setnum(s.settings, "synth.sample-rate", rate);
+  fluid_settings_setnum(s.settings, "synth.gain", kMusicGain);
+  fluid_settings_setint(s.settings, "synth.threadsafe-api", 0);
+  fluid_settings_setint(s.settings, "synth.dynamic-sample-loading", 0);
+  // A hundred megabytes and more cannot be locked in memory without rights.
+  fluid_settings_setint(s.settings, "synth.lock-memory", 0);
+  s.synth = new_fluid_synth(s.settings);
+  if (!s.synth || fluid_synth_sfload(s.synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    s.Free();
+    return s;
+  }
+  s.rate = rate;
+  return s;
+}
+
 struct Piece {
   MidiSong song;
   std::size_t next = 0;       // the first event not yet sent
@@ -60,10 +96,25 @@ struct Piece {
 
 class FluidMusic : public MusicBackend, public AudioSource {
  public:
+  // The soundfont is read once, from the moment the back end exists, on a
+  // thread of its own: the start of the program (its processor measurement,
+  // the window) hides the load, and the first piece finds it done.
+  FluidMusic() {
+    QuietLogs();
+    const int rate = PlannedAudioOutputRate();
+    if (rate <= 0) return;
+    try {
+      loader_ = std::thread([this, rate] { loaded_ = LoadSynth(rate); });
+    } catch (const std::system_error&) {
+      // Without a thread the first piece loads it.
+    }
+  }
+
   ~FluidMusic() override {
     ReleaseOutput();
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
+    if (loader_.joinable()) loader_.join();
+    loaded_.Free();
+    synth_.Free();
   }
 
   bool Open(MidiDevice device, const char* path) override {
@@ -109,13 +160,13 @@ class FluidMusic : public MusicBackend, public AudioSource {
   }
 
   void Mix(float* mix, int frames, int rate) override {
-    if (!synth_ || rate != synthRate_) return;
+    if (!synth_.synth || rate != synth_.rate) return;
     Piece* p = nullptr;
     if (running_) {
       auto it = pieces_.find(active_);
       if (it != pieces_.end()) p = &it->second;
     }
-    if (!p && fluid_synth_get_active_voice_count(synth_) == 0) return;
+    if (!p && fluid_synth_get_active_voice_count(synth_.synth) == 0) return;
     const double microsPerFrame = 1e6 / rate;
     int done = 0;
     while (done < frames) {
@@ -135,7 +186,7 @@ class FluidMusic : public MusicBackend, public AudioSource {
           if (gap < n) n = std::max(1, static_cast<int>(gap + 0.999));
         }
       }
-      fluid_synth_write_float(synth_, n, left_.data(), 0, 1, right_.data(), 0, 1);
+      fluid_synth_write_float(synth_.synth, n, left_.data(), 0, 1, right_.data(), 0, 1);
       for (int i = 0; i < n; ++i) {
         mix[2 * (done + i)] += left_[static_cast<std::size_t>(i)];
         mix[2 * (done + i) + 1] += right_[static_cast<std::size_t>(i)];
@@ -164,47 +215,43 @@ class FluidMusic : public MusicBackend, public AudioSource {
   // The synthesiser is made once, at the output's rate, and kept while that
   // rate stays, so that opening the next piece costs no soundfont load.
   bool EnsureSynth() {
-    int rate = AudioOutputRate();
-    if (synth_ && synthRate_ == rate) return true;
-    if (loadFailed_) return false;
-    QuietLogs();
-    std::string soundfont = FindSoundfont();
-    if (soundfont.empty()) {
-      loadFailed_ = true;
-      return false;
+    const int rate = AudioOutputRate();
+    if (loader_.joinable()) loader_.join();
+    Synth made = loaded_;
+    loaded_ = Synth{};
+    if (synth_.synth && synth_.rate == rate) {
+      made.Free();
+      return true;
     }
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", rate);
-    fluid_settings_setnum(settings, "synth.gain", kMusicGain);
-    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-    // Only the instruments a piece selects are read from the soundfont.
-    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    if (!synth || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
-      if (synth) delete_fluid_synth(synth);
-      delete_fluid_settings(settings);
-      loadFailed_ = true;
-      return false;
+    if (made.synth && made.rate != rate) made.Free();  // the output did not get the planned rate
+    if (!made.synth) {
+      if (loadFailed_) return false;
+      made = LoadSynth(rate);
+      if (!made.synth) {
+        loadFailed_ = true;
+        return false;
+      }
     }
-    std::lock_guard<std::mutex> guard(AudioLock());
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
-    synth_ = synth;
-    settings_ = settings;
-    synthRate_ = rate;
+    Synth old;
+    {
+      std::lock_guard<std::mutex> guard(AudioLock());
+      old = synth_;
+      synth_ = made;
+    }
+    old.Free();
     return true;
   }
 
   void Send(const MidiEvent& e) {
     int channel = e.status & 0x0F;
     switch (e.status & 0xF0) {
-      case 0x80: fluid_synth_noteoff(synth_, channel, e.data1); break;
-      case 0x90: fluid_synth_noteon(synth_, channel, e.data1, e.data2); break;
-      case 0xA0: fluid_synth_key_pressure(synth_, channel, e.data1, e.data2); break;
-      case 0xB0: fluid_synth_cc(synth_, channel, e.data1, e.data2); break;
-      case 0xC0: fluid_synth_program_change(synth_, channel, e.data1); break;
-      case 0xD0: fluid_synth_channel_pressure(synth_, channel, e.data1); break;
-      case 0xE0: fluid_synth_pitch_bend(synth_, channel, e.data1 | (e.data2 << 7)); break;
+      case 0x80: fluid_synth_noteoff(synth_.synth, channel, e.data1); break;
+      case 0x90: fluid_synth_noteon(synth_.synth, channel, e.data1, e.data2); break;
+      case 0xA0: fluid_synth_key_pressure(synth_.synth, channel, e.data1, e.data2); break;
+      case 0xB0: fluid_synth_cc(synth_.synth, channel, e.data1, e.data2); break;
+      case 0xC0: fluid_synth_program_change(synth_.synth, channel, e.data1); break;
+      case 0xD0: fluid_synth_channel_pressure(synth_.synth, channel, e.data1); break;
+      case 0xE0: fluid_synth_pitch_bend(synth_.synth, channel, e.data1 | (e.data2 << 7)); break;
       default: break;
     }
   }
@@ -219,11 +266,10 @@ class FluidMusic : public MusicBackend, public AudioSource {
 
   // The synthesiser gets every setting (programs, controllers, bends) the
   // piece makes up to the start point, and no note. Those at the start point
-  // are sent again in their turn; selecting them here loads their samples now,
-  // on the caller's thread, rather than in the output's pull.
+  // are sent again in their turn.
   void Chase(Piece& p) {
     Silence();
-    fluid_synth_system_reset(synth_);
+    fluid_synth_system_reset(synth_.synth);
     const auto& events = p.song.events;
     p.next = 0;
     for (std::size_t i = 0;
@@ -236,8 +282,8 @@ class FluidMusic : public MusicBackend, public AudioSource {
 
   // Notes end as a released key would; held pedals let go first.
   void Silence() {
-    for (int channel = 0; channel < 16; ++channel) fluid_synth_cc(synth_, channel, 64, 0);
-    fluid_synth_all_notes_off(synth_, -1);
+    for (int channel = 0; channel < 16; ++channel) fluid_synth_cc(synth_.synth, channel, 64, 0);
+    fluid_synth_all_notes_off(synth_.synth, -1);
   }
 
   void Halt(MidiDevice device) {
@@ -253,9 +299,9 @@ class FluidMusic : public MusicBackend, public AudioSource {
     MidiPieceEnded(active_, play_);
   }
 
-  fluid_settings_t* settings_ = nullptr;
-  fluid_synth_t* synth_ = nullptr;
-  int synthRate_ = 0;
+  std::thread loader_;
+  Synth loaded_;  // the loader's, until the first piece takes it
+  Synth synth_;
   bool loadFailed_ = false;
   bool holding_ = false;
   std::map<MidiDevice, Piece> pieces_;

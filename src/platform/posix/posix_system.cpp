@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/backends.hpp"
 #include "platform/files.hpp"
@@ -49,8 +50,10 @@ std::string LockPath(const char* name) {
   for (char& c : file) {
     if (c == '/') c = '_';
   }
-  if (file.empty()) file = "_";
-  return LockFolder() + "/" + file + "." + std::to_string(::getuid()) + ".lock";
+  if (file.empty()) file.push_back('_');
+  std::string path = LockFolder();
+  path.append("/").append(file).append(".").append(std::to_string(::getuid())).append(".lock");
+  return path;
 }
 
 std::unique_ptr<InstanceLock> AcquireFileLock(const char* name, bool* alreadyExists) {
@@ -179,10 +182,10 @@ class PosixSystem : public SystemBackend {
   }
   MemoryStatus Memory() override { return ReadMemoryStatus(); }
   bool FreeDisk(const char* dir, std::uint64_t* bytes) override {
-    std::string path = dir ? ToHostPath(dir) : std::string(".");
-    if (path.empty()) path = ".";
+    const std::string host = dir ? ToHostPath(dir) : std::string();
+    const char* path = host.empty() ? "." : host.c_str();
     struct statvfs vfs {};
-    if (::statvfs(path.c_str(), &vfs) != 0) return false;
+    if (::statvfs(path, &vfs) != 0) return false;
     *bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
     return true;
   }
@@ -191,6 +194,14 @@ class PosixSystem : public SystemBackend {
 };
 
 }  // namespace
+
+bool EnterProgramFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !exe.has_parent_path()) return false;
+  std::filesystem::current_path(exe.parent_path(), ec);
+  return !ec;
+}
 
 std::unique_ptr<SystemBackend> MakePosixSystem() { return std::make_unique<PosixSystem>(); }
 

@@ -13,6 +13,7 @@
 #include "imgui.h"
 #include "platform/backends.hpp"
 #include "platform/dialog_engine.hpp"
+#include "platform/process_end.hpp"
 #include "platform/sdl/imgui_ui.hpp"
 #include "platform/sdl/sdl_host.hpp"
 
@@ -304,16 +305,7 @@ std::vector<BoxButton> BoxButtons(unsigned type) {
   }
 }
 
-// The answer of a box closed without a button: Cancel where there is one, No
-// for a box that only asks yes or no.
-int CloseAnswer(unsigned type) {
-  switch (type & 0xF) {
-    case MB_OKCANCEL:
-    case MB_YESNOCANCEL: return IDCANCEL;
-    case MB_YESNO: return IDNO;
-    default: return IDOK;
-  }
-}
+int CloseAnswer(unsigned type) { return BoxCloseAnswer(type); }
 
 // Esc answers Cancel, or OK in a box with only that; a yes/no box takes no Esc.
 int EscapeAnswer(unsigned type) { return (type & 0xF) == MB_YESNO ? 0 : CloseAnswer(type); }
@@ -424,8 +416,12 @@ int HostMessageBox(const std::string& text, const std::string& caption, unsigned
   box.message = textUtf8.c_str();
   box.numbuttons = static_cast<int>(data.size());
   box.buttons = data.data();
+  HostBoxScope endable;
+  // Asked to end already: nobody waits for this box.
+  if (EndRequested()) return CloseAnswer(type);
   int answer = 0;
   if (SDL_ShowMessageBox(&box, &answer) != 0 || answer <= 0) {
+    if (EndRequested()) return CloseAnswer(type);  // its helper was ended
     std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
     return CloseAnswer(type);
   }

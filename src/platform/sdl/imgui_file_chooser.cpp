@@ -71,14 +71,16 @@ void Draw(View& v) {
   ImGui::SameLine();
   if (ImGui::SmallButton(U8(u8"上へ"))) c.GoUp();
   ImGui::SameLine();
-  ImGui::TextUnformatted(ToUi(c.Folder()).c_str());
+  ImGui::TextUnformatted(ToUi(c.Location()).c_str());
 
   const float listHeight = kHeight - 150;
   if (ImGui::BeginListBox("##entries", ImVec2(-1, listHeight))) {
     const auto& entries = c.Entries();
     for (std::size_t i = 0; i < entries.size() && !c.Ended(); ++i) {
-      const std::string shown = entries[i].folder ? "[" + ToUi(entries[i].name) + "]" : ToUi(entries[i].name);
-      const std::string label = shown + "##" + std::to_string(i);
+      // Folders in brackets; the id after "##" keeps equal names apart.
+      std::string label = entries[i].folder ? "[" : "";
+      label.append(ToUi(entries[i].name)).append(entries[i].folder ? "]" : "");
+      label.append("##").append(std::to_string(i));
       if (ImGui::Selectable(label.c_str(), v.selected == static_cast<int>(i),
                             ImGuiSelectableFlags_AllowDoubleClick)) {
         v.selected = static_cast<int>(i);

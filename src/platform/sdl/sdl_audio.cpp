@@ -1,6 +1,8 @@
 // The shared audio output on SDL. A host without audio output gets SDL's
 // silent driver, which still pulls the mix at the real pace, so music ends and
 // loops as it would be heard.
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "platform/audio.hpp"
@@ -15,7 +17,10 @@ constexpr Uint16 kOutputFrames = 1024;
 
 struct AudioHost {
   bool up = false;
-  SDL_AudioDeviceID device = 0;
+  SDL_AudioDeviceID device = 0;  // the output's, while it is open
+  // Opened paused when audio starts, for the output's first open to take.
+  SDL_AudioDeviceID ready = 0;
+  int readyRate = 0;
 };
 
 AudioHost& A() {
@@ -40,6 +45,23 @@ bool StartSilentDriver() {
   return true;
 }
 
+// ALSA writes every failed look for a sound card to the terminal before SDL
+// moves on; the fall-back to silence is said in Report.txt instead. The
+// library stays loaded, so the handler holds when SDL loads it in turn.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(SilentAlsaError);
+}
+
 void Pull(void*, Uint8* stream, int bytes) {
   RenderAudio(reinterpret_cast<std::int16_t*>(stream), bytes / 4);
 }
@@ -52,9 +74,17 @@ SDL_AudioDeviceID OpenDevice(int* rate) {
   want.samples = kOutputFrames;
   want.callback = Pull;
   SDL_AudioSpec have{};
-  SDL_AudioDeviceID id =
-      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  // SDL converts to whatever the device runs at, so the mix (and the music
+  // synthesiser made for it ahead of time) always runs at kOutputRate.
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (id != 0) *rate = have.freq;
+  return id;
+}
+
+// The default device, else the silent driver's when the host has none.
+SDL_AudioDeviceID OpenDeviceOrSilence(int* rate) {
+  SDL_AudioDeviceID id = OpenDevice(rate);
+  if (id == 0 && !OnSilentDriver() && StartSilentDriver()) id = OpenDevice(rate);
   return id;
 }
 
@@ -64,10 +94,12 @@ class SdlAudioOutput : public AudioOutputBackend {
     AudioHost& h = A();
     if (!h.up || h.device != 0) return false;
     int rate = kOutputRate;
-    h.device = OpenDevice(&rate);
-    if (h.device == 0 && !OnSilentDriver()) {
-      SDL_Log("SDL audio device: %s; going on silent", SDL_GetError());
-      if (StartSilentDriver()) h.device = OpenDevice(&rate);
+    if (h.ready != 0) {
+      h.device = h.ready;
+      rate = h.readyRate;
+      h.ready = 0;
+    } else {
+      h.device = OpenDeviceOrSilence(&rate);
     }
     if (h.device == 0) {
       SDL_Log("SDL audio device: %s", SDL_GetError());
@@ -79,11 +111,15 @@ class SdlAudioOutput : public AudioOutputBackend {
     return true;
   }
 
+  int PlannedRate() const override { return kOutputRate; }
+
+  // The device made ready at start goes too: its thread runs even paused.
   void Close() override {
     AudioHost& h = A();
-    if (h.device == 0) return;
-    SDL_CloseAudioDevice(h.device);
+    if (h.device != 0) SDL_CloseAudioDevice(h.device);
+    if (h.ready != 0) SDL_CloseAudioDevice(h.ready);
     h.device = 0;
+    h.ready = 0;
   }
 };
 
@@ -92,18 +128,24 @@ class SdlAudioOutput : public AudioOutputBackend {
 void InitAudio() {
   AudioHost& h = A();
   if (h.up) return;
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     h.up = true;
+  } else if (!StartSilentDriver()) {
     return;
   }
-  SDL_Log("SDL audio: %s; going on silent", SDL_GetError());
-  StartSilentDriver();
+  // Finding out that the host has no output takes a while (ALSA's look for a
+  // card, SDL's restart on its silent driver): done now, before the program's
+  // start-up report, rather than on the way to its first frame.
+  h.ready = OpenDeviceOrSilence(&h.readyRate);
 }
 
 void QuitAudio() {
   AudioHost& h = A();
   if (h.device != 0) SDL_CloseAudioDevice(h.device);
+  if (h.ready != 0) SDL_CloseAudioDevice(h.ready);
   h.device = 0;
+  h.ready = 0;
   if (h.up) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   h.up = false;
 }

@@ -1,10 +1,14 @@
 #include "platform/sdl/sdl_host.hpp"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/backends.hpp"
+#include "platform/process_end.hpp"
 #include "platform/text.hpp"
 
 namespace plat::sdl {
@@ -18,6 +22,7 @@ struct Host {
   std::function<bool(const SDL_Event&)> hook;
   Uint32 wakeEvent = 0;
   bool videoUp = false;
+  bool quitSent = false;  // the end request, handed on once
 };
 
 Host& H() {
@@ -206,15 +211,40 @@ class SdlPresenter : public PresenterBackend {
   }
 };
 
+// Xlib ends the process from inside whatever call found the display gone,
+// with static destructors running while the audio thread still plays; the
+// program ends its own way instead.
+int OnDisplayLost(void*) {
+  static const char kLine[] = "Game: the connection to the display was lost\n";
+  [[maybe_unused]] ssize_t written = ::write(2, kLine, sizeof kLine - 1);
+  EndOnLostDisplay(1);
+}
+
+void WatchDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  // SDL has loaded Xlib; this finds that same copy.
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!xlib) return;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (set) set(OnDisplayLost);
+}
+
 }  // namespace
 
 bool InitVideo() {
   Host& h = H();
   if (h.videoUp) return true;
+  // Our own handlers take the end signals (process_end.hpp); PumpEvents turns
+  // the request into SDL's quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     SDL_Log("SDL_Init: %s", SDL_GetError());
     return false;
   }
+  WatchDisplay();
   InitInput();
   InitAudio();
   h.wakeEvent = SDL_RegisterEvents(1);
@@ -249,6 +279,12 @@ void DrawLastFrame() {
 void SetEventHook(std::function<bool(const SDL_Event&)> hook) { H().hook = std::move(hook); }
 
 void PumpEvents() {
+  if (EndRequested() && !H().quitSent) {
+    H().quitSent = true;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == H().wakeEvent) continue;
