@@ -201,8 +201,9 @@ void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) 
   DTCon* con = lpDTCon;
   plat::Direct3DDevice* device = lpDevice;
   if (!con || !device || !dst || !dst->lpDT) return;
-  ResolveSurfaceAlias(&dst);
-  RedirectToVirtualBackBuffer(&dst);
+  // The alias resolution and the virtual-back-buffer redirection.
+  if (dst->alias) dst = dst->alias;
+  if (con->virtualBackBuffer && dst == &BackBuffer) dst = &VirBackBuffer;
   DT* dt = dst->lpDT;
   if (!dt || !dt->lpSurface) return;
   if (!dt->renderTarget) {
@@ -213,7 +214,7 @@ void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) 
     // Transparent texels are written by clearing; a blended quad would leave them.
     if (!BeginSceneOnce() || !SetRenderTargetSurface(dst)) return;
     ClearRect(dst, x, y, w, h, color);
-    RestoreCurrentRenderTarget();
+    RestoreCurrentRenderTargetAfter(dst);
     return;
   }
   if (TheFillBatch.open && QueueFill(dst, x, y, w, h, color)) return;
@@ -238,7 +239,7 @@ void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) 
   } else {
     device->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
   }
-  RestoreCurrentRenderTarget();
+  RestoreCurrentRenderTargetAfter(dst);
 }
 
 // ---- blits
@@ -422,7 +423,7 @@ void DDBltStretch(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, 
   lpDevice->SetStreamSource(0, sdt->vertexBuffer, 0, sizeof(QuadVertex));
   lpDevice->SetFVF(kQuadFvf);
   lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
-  RestoreCurrentRenderTarget();
+  RestoreCurrentRenderTargetAfter(dst);
 }
 
 // ---- scene and render target

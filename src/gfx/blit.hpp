@@ -39,6 +39,13 @@ inline bool RestoreCurrentRenderTarget() {
   if (!lpDTCon || !lpDTCon->currentTarget) return true;
   return SetRenderTargetSurface(lpDTCon->currentTarget);
 }
+// The same after drawing on `drawn`, bound as the target: nothing to do when
+// that is the current target already (a second binding of it could change
+// nothing, and could not fail where the first did not).
+inline bool RestoreCurrentRenderTargetAfter(SD* drawn) {
+  if (lpDTCon && drawn == lpDTCon->currentTarget) return true;
+  return RestoreCurrentRenderTarget();
+}
 
 // The transmit colour of a destination's kind: the back buffer's, or the
 // textures' transparent black.

@@ -31,18 +31,6 @@ std::uint32_t Expand6(std::uint32_t v) { return (v << 2) | (v >> 4); }
 
 }  // namespace
 
-std::uint32_t ArgbToFormat(D3DFormat format, std::uint32_t argb) {
-  std::uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-  switch (format) {
-    case D3DFMT_A8R8G8B8: return argb;
-    case D3DFMT_X8R8G8B8: return 0xFF000000u | (argb & 0xFFFFFF);
-    case D3DFMT_R5G6B5: return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
-    case D3DFMT_A1R5G5B5: return (a >= 128 ? 0x8000u : 0u) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-    case D3DFMT_X1R5G5B5: return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-    default: return 0;
-  }
-}
-
 std::uint32_t FormatToArgb(D3DFormat format, std::uint32_t v) {
   switch (format) {
     case D3DFMT_A8R8G8B8: return v;
@@ -667,25 +655,6 @@ HResult Direct3DDevice::UpdateSurface(Direct3DSurface* src, const Rect* srcRect,
   for (int y = 0; y < s.Height(); ++y) {
     std::memcpy(dst->Row(d.y + y) + d.x * bpp, std::as_const(*src).Row(s.top + y) + s.left * bpp,
                 static_cast<std::size_t>(s.Width() * bpp));
-  }
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::ColorFill(Direct3DSurface* surface, const Rect* rect, std::uint32_t argb) {
-  if (!surface || surface->Pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
-  Rect r = rect ? *rect : Rect{0, 0, surface->Width(), surface->Height()};
-  const int left = std::max(r.left, 0), top = std::max(r.top, 0);
-  const int right = std::min(r.right, surface->Width()), bottom = std::min(r.bottom, surface->Height());
-  if (left >= right) return D3D_OK;
-  const std::uint32_t raw = ArgbToFormat(surface->Format(), argb);
-  const int bytes = BitsOfFormat(surface->Format()) / 8;
-  for (int y = top; y < bottom; ++y) {
-    std::uint8_t* row = surface->Row(y) + left * bytes;
-    if (bytes == 4) {
-      FillRun<4>(row, right - left, raw);
-    } else {
-      FillRun<2>(row, right - left, raw);
-    }
   }
   return D3D_OK;
 }

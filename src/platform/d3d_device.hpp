@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/display_common.hpp"
+#include "platform/pixel_rows.hpp"
 #include "platform/types.hpp"
 
 namespace plat {
@@ -37,6 +38,19 @@ enum D3DFormat : std::uint32_t {
   D3DFMT_A1R5G5B5 = 25,
   D3DFMT_INDEX16 = 101,
 };
+// Pixel conversions of the formats above (0xAARRGGBB <-> stored value).
+constexpr std::uint32_t ArgbToFormat(D3DFormat format, std::uint32_t argb) {
+  if (format == D3DFMT_X8R8G8B8) return 0xFF000000u | argb;
+  if (format == D3DFMT_A8R8G8B8) return argb;
+  const std::uint32_t r = (argb >> 19) & 31, b = (argb >> 3) & 31;
+  switch (format) {
+    case D3DFMT_R5G6B5: return r << 11 | ((argb >> 10) & 63) << 5 | b;
+    case D3DFMT_A1R5G5B5: return (argb >> 31) << 15 | r << 10 | ((argb >> 11) & 31) << 5 | b;
+    case D3DFMT_X1R5G5B5: return r << 10 | ((argb >> 11) & 31) << 5 | b;
+    default: return 0;
+  }
+}
+
 constexpr int BitsOfFormat(D3DFormat format) {
   switch (format) {
     case D3DFMT_A8R8G8B8:
@@ -252,7 +266,7 @@ class Direct3DSurface : public Direct3DResource {
   }
   // Row y0 for writing rows [y0, y1) at once.
   std::uint8_t* RowsToWrite(int y0, int y1) {
-    std::fill(rowKnown_.begin() + y0, rowKnown_.begin() + y1, 0);
+    for (int y = y0; y < y1; ++y) rowKnown_[static_cast<std::size_t>(y)] = 0;
     ++writes_;
     return pixels_.data() + static_cast<std::ptrdiff_t>(y0) * pitch_;
   }
@@ -378,8 +392,26 @@ class Direct3DDevice : public RefCounted {
                 float z, std::uint32_t stencil);
   // Stores the colour in every pixel of the rectangle (null: the whole
   // surface), cut to the surface, without blending; the surface must be in
-  // the default pool.
-  HResult ColorFill(Direct3DSurface* surface, const Rect* rect, std::uint32_t argb);
+  // the default pool. Inline: the program's fills of a dot or a line are most
+  // of what it costs.
+  HResult ColorFill(Direct3DSurface* surface, const Rect* rect, std::uint32_t argb) {
+    if (!surface || surface->Pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+    const int left = rect ? std::max(rect->left, 0) : 0, top = rect ? std::max(rect->top, 0) : 0;
+    const int right = rect ? std::min(rect->right, surface->Width()) : surface->Width();
+    const int bottom = rect ? std::min(rect->bottom, surface->Height()) : surface->Height();
+    if (left >= right || top >= bottom) return D3D_OK;
+    const std::uint32_t raw = ArgbToFormat(surface->Format(), argb);
+    const int bytes = BitsOfFormat(surface->Format()) / 8;
+    std::uint8_t* row = surface->RowsToWrite(top, bottom) + left * bytes;
+    for (int y = top; y < bottom; ++y, row += surface->Pitch()) {
+      if (bytes == 4) {
+        FillRun<4>(row, right - left, raw);
+      } else {
+        FillRun<2>(row, right - left, raw);
+      }
+    }
+    return D3D_OK;
+  }
   HResult SetRenderTarget(std::uint32_t index, Direct3DSurface* surface) {
     if (index != 0 || !surface || !surface->IsRenderTarget()) return D3DERR_INVALIDCALL;
     if (TakeFault(GetDisplayFaults().failSetRenderTarget)) return D3DERR_INVALIDCALL;
@@ -591,8 +623,6 @@ HResult D3DXCreateTextureFromFileEx(Direct3DDevice* device, const char* path, st
                                     std::uint32_t colorKey, void* srcInfo, void* palette,
                                     Direct3DTexture** out);
 
-// Pixel conversions of the formats above (0xAARRGGBB <-> stored value).
-std::uint32_t ArgbToFormat(D3DFormat format, std::uint32_t argb);
 std::uint32_t FormatToArgb(D3DFormat format, std::uint32_t value);
 
 }  // namespace plat
