@@ -162,22 +162,37 @@ inline std::uint16_t Texel16(const std::uint8_t* src, int offset) {
 // opaque run needs nothing of the target.
 template <typename T>
 inline T To565(T t) {
-  return static_cast<T>(((t & 0x7C00) << 1) | ((t & 0x03E0) << 1) | ((t >> 4) & 0x20) | (t & 0x1F));
+  // Red and green move up one bit together; green's top bit is copied below it.
+  return static_cast<T>(((t << 1) & 0xFFC0) | ((t >> 4) & 0x20) | (t & 0x1F));
 }
+
+// An opaque run is only converted: a plain loop the compiler vectorises, in
+// a second copy for processors with AVX2, which converts as fast as a copy.
+template <int kStep>
+inline void Opaque565(Px<2>* __restrict d, const Px<2>* __restrict s, int n) {
+  for (int i = 0; i < n; ++i) d[i] = static_cast<std::uint16_t>(To565<std::uint32_t>(s[kStep * i]));
+}
+
+using OpaqueRunFn = void (*)(std::uint8_t*, const std::uint8_t*, int);
+
+template <int kStep>
+void Opaque565Plain(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  Opaque565<kStep>(reinterpret_cast<Px<2>*>(dst), reinterpret_cast<const Px<2>*>(src), n);
+}
+
+template <int kStep>
+__attribute__((target("avx2"))) void Opaque565Wide(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  Opaque565<kStep>(reinterpret_cast<Px<2>*>(dst), reinterpret_cast<const Px<2>*>(src), n);
+}
+
+bool g_wideVectors = __builtin_cpu_supports("avx2");
 
 template <int kStep>
 inline void Row1555Onto565(std::uint8_t* dst, const std::uint8_t* src, int n,
                            Direct3DSurface::SpanAlpha texels) {
   int i = 0;
   if (texels == Direct3DSurface::kSpanOpaque) {
-    for (; i + 8 <= n; i += 8) {
-      const V8 c = To565(LoadTexels16<kStep>(src, i));
-      std::memcpy(dst + 2 * i, &c, 16);
-    }
-    for (; i < n; ++i) {
-      const std::uint16_t c = To565<std::uint16_t>(Texel16(src, kStep * i));
-      std::memcpy(dst + 2 * i, &c, 2);
-    }
+    (g_wideVectors ? Opaque565Wide<kStep> : Opaque565Plain<kStep>)(dst, src, n);
     return;
   }
   for (; i + 8 <= n; i += 8) {
@@ -280,6 +295,9 @@ bool FillColor(Direct3DSurface* target, int x0, int x1, int y0, int y1, std::uin
 }
 
 }  // namespace
+
+void UseWideVectors(bool on) { g_wideVectors = on && __builtin_cpu_supports("avx2"); }
+bool WideVectors() { return g_wideVectors; }
 
 CopyQuadFn PickCopyQuad(D3DFormat texture, D3DFormat target, int step) {
   const bool forward = step > 0;

@@ -28,6 +28,12 @@ using CopyQuadFn = void (*)(const CopyQuad& quad);
 // texture and the target must be different surfaces.
 CopyQuadFn PickCopyQuad(D3DFormat texture, D3DFormat target, int step);
 
+// Some loops have a second copy for processors with AVX2, taken when the
+// processor has it; tests switch it off to hold the plain copy to the
+// general shader too.
+void UseWideVectors(bool on);
+bool WideVectors();
+
 // Pixels [x0, x1) x [y0, y1) of the target in one colour, stored (no
 // blending, or an opaque colour) or blended by the usual blend; false, with
 // nothing drawn, for a quad left to the general rows.

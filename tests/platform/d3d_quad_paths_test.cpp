@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/d3d_device.hpp"
+#include "platform/d3d_quad_rows.hpp"
 #include "platform/fake/fakes.hpp"
 #include "platform/window.hpp"
 
@@ -279,6 +280,21 @@ TEST_F(QuadPathsTest, TexturedQuadsMatchTheGeneralShader) {
   }
   // Only a dot of a clear texel on a target that keeps what it reads draws nothing.
   EXPECT_GT(drawn_, compared_ * 95 / 100);
+}
+
+TEST_F(QuadPathsTest, ThePlainCopiesOfTheWideLoopsMatchTheGeneralShaderToo) {
+  // On a processor with AVX2 the wide copies are the ones taken above.
+  plat::UseWideVectors(false);
+  ASSERT_NO_FATAL_FAILURE(Open(kFormats[2], Texels::Opaque));
+  for (const Quad& q : kQuads) {
+    ExpectSamePicture(
+        [&] {
+          Apply(kStates[0], true);
+          Draw(q, 0xFFFFFFFF);
+        },
+        std::string(kFormats[2].name) + ", plain, " + q.name);
+  }
+  plat::UseWideVectors(true);
 }
 
 TEST_F(QuadPathsTest, TexturesOfOtherSizesMatchTheGeneralShader) {
