@@ -114,6 +114,7 @@ Direct3DSurface::SpanAlpha Direct3DSurface::WorkOutAlphaOfSpan(int y, int x, int
     }
   }
   rowKnown_[row] = 1;
+  someRowKnown_ = true;
   return AlphaOfSpan(y, x, n);
 }
 

@@ -8,6 +8,7 @@
 // buffer through PresentFrame.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/display_common.hpp"
@@ -266,7 +267,10 @@ class Direct3DSurface : public Direct3DResource {
   }
   // Row y0 for writing rows [y0, y1) at once.
   std::uint8_t* RowsToWrite(int y0, int y1) {
-    for (int y = y0; y < y1; ++y) rowKnown_[static_cast<std::size_t>(y)] = 0;
+    // Surfaces never read by a blit (a back buffer) have no known row to forget.
+    if (someRowKnown_ && y1 > y0) {
+      std::memset(rowKnown_.data() + y0, 0, static_cast<std::size_t>(y1 - y0));
+    }
     ++writes_;
     return pixels_.data() + static_cast<std::ptrdiff_t>(y0) * pitch_;
   }
@@ -315,6 +319,7 @@ class Direct3DSurface : public Direct3DResource {
   // Per row, whether the masks are known, and per block of 64 texels a bit:
   // all opaque, all opaque or clear.
   mutable std::vector<std::uint8_t> rowKnown_;
+  mutable bool someRowKnown_ = false;  // whether any row has been worked out
   mutable std::vector<std::uint64_t> rowMasks_;
   std::uint64_t writes_ = 1;  // rows handed out for writing, so far
   mutable std::uint64_t allKnownAt_ = 0;
@@ -539,7 +544,18 @@ class Direct3DDevice : public RefCounted {
     void (*copyForward)(const CopyQuad&) = nullptr;
     void (*copyBackward)(const CopyQuad&) = nullptr;
   };
-  const QuadPlan& PlanQuad(std::uint32_t diffuseArgb);
+  const QuadPlan& PlanQuad(std::uint32_t diffuseArgb) {
+    const Direct3DSurface* tex = textures_[0] ? textures_[0]->Level0() : nullptr;
+    const QuadPlan& plan = plan_;
+    if (plan.valid && plan.stateVersion == stateVersion_ && plan.diffuse == diffuseArgb &&
+        plan.texture == tex && plan.target == target_ &&
+        plan.textureFormat == (tex ? tex->Format() : D3DFMT_UNKNOWN) &&
+        plan.targetFormat == target_->Format()) {
+      return plan;
+    }
+    return MakeQuadPlan(diffuseArgb);
+  }
+  const QuadPlan& MakeQuadPlan(std::uint32_t diffuseArgb);
   void CopyQuadAsItIs(void (*copy)(const CopyQuad&), int x0, int x1, int y0, int y1, int c0,
                       int columnStep, int r0, int rowStep);
   bool FillQuadColor(int x0, int x1, int y0, int y1, std::uint32_t argb);

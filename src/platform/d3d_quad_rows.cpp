@@ -234,12 +234,38 @@ inline void Row1555Onto1555(std::uint8_t* dst, const std::uint8_t* src, int n,
   }
 }
 
-template <int kDstBytes, void (*kRow)(std::uint8_t*, const std::uint8_t*, int, Direct3DSurface::SpanAlpha)>
-void Quad(const CopyQuad& q) {
-  const int bytes = q.width * kDstBytes;
-  const int ahead = std::min(q.rows, kAhead);
+using RowFn = void (*)(std::uint8_t*, const std::uint8_t*, int, Direct3DSurface::SpanAlpha);
+
+// The rows of a small quad, all asked for first; width is a constant where
+// the caller knows it, so that the row loop is unrolled for it.
+template <RowFn kRow>
+__attribute__((always_inline)) inline void SmallQuad(const CopyQuad& q, int width, int bytes) {
   std::uint8_t* dst = q.dst;
   const std::uint8_t* src = q.src;
+  for (int r = 0; r < q.rows; ++r) PrefetchRow(dst + r * q.dstPitch, bytes);
+  for (int r = 0; r < q.rows; ++r) {
+    kRow(dst, src, width, q.texels);
+    dst += q.dstPitch;
+    src += q.srcPitch;
+  }
+}
+
+template <int kDstBytes, RowFn kRow>
+void Quad(const CopyQuad& q) {
+  const int bytes = q.width * kDstBytes;
+  std::uint8_t* dst = q.dst;
+  const std::uint8_t* src = q.src;
+  // A small quad (a glyph, a tile) asks for all its rows first; the usual
+  // sixteen pixels wide have rows of their own.
+  if (bytes <= 64 && q.rows <= 2 * kAhead) {
+    if (q.width == 16) {
+      SmallQuad<kRow>(q, 16, 16 * kDstBytes);
+    } else {
+      SmallQuad<kRow>(q, q.width, bytes);
+    }
+    return;
+  }
+  const int ahead = std::min(q.rows, kAhead);
   for (int r = 0; r < ahead; ++r) PrefetchRow(dst + r * q.dstPitch, bytes);
   const std::uint8_t* next = dst + ahead * q.dstPitch;
   for (int r = 0; r < q.rows; ++r) {

@@ -124,24 +124,30 @@ void TexelCoords(int* out, int p0, int p1, double at, double t0, double dt, int 
   for (int i = 0; i < n; ++i) out[i] = Wrap(out[i], size, mode);
 }
 
-// The same coordinates in the case where they are known without working
-// out each: one texel per pixel on a texture of a power-of-two size, from
-// a texel edge, with pixel centres half-way between vertex positions. Every
-// value is then an exact half-integer plus the bias, so the texels run one
-// by one from the first. Returns 1 or -1 (up or down) with the first in
-// *first when that is so and all lie inside the texture, else 0.
 inline bool IsSmallInteger(double v) {
   return v > -1e9 && v < 1e9 && v == static_cast<double>(static_cast<int>(v));
 }
 
-int ExactTexels(int p0, int n, double at, double t0, double dt, int size, int* first) {
-  // dt times a power of two is exact, so this is dt == 1 / size, or -1 / size.
-  const double unit = dt * size;
-  const bool exact = (size & (size - 1)) == 0 && (unit == 1.0 || unit == -1.0) &&
-                     IsSmallInteger(at + 0.5) && IsSmallInteger(t0 * size);
-  if (!exact) return 0;
-  const int step = dt > 0 ? 1 : -1;
-  const int c0 = FloorInt((t0 + (p0 - at) * dt) * size + 1e-5);
+// The same coordinates in the case where they are known without working
+// out each: one texel per pixel on a texture of a power-of-two size, from
+// a texel edge, with pixel centres half-way between vertex positions. With
+// vertex positions at and atEnd holding texture coordinates t0 and t1, that
+// is t1 - t0 = +-(atEnd - at) / size with whole texels at both ends; every
+// value is then an exact half-integer plus the bias, so the texels run one
+// by one from the first, found with no division. Returns 1 or -1 (up or
+// down) with the first in *first when that is so and all lie inside the
+// texture, else 0.
+__attribute__((always_inline)) inline int ExactTexels(int p0, int n, float at, float atEnd, float t0, float t1, int size, int* first) {
+  if ((size & (size - 1)) != 0) return 0;
+  const double s = static_cast<double>(t0) * size, e = static_cast<double>(t1) * size;
+  const double half = static_cast<double>(at) + 0.5;
+  if (!IsSmallInteger(half) || !IsSmallInteger(s) || !IsSmallInteger(e)) return 0;
+  const double span = static_cast<double>(atEnd) - at;
+  const int step = e - s == span ? 1 : s - e == span ? -1 : 0;
+  if (step == 0) return 0;
+  // Pixel p0 is k + 1/2 past the vertex: texel s + k going up, s - k - 1 going down.
+  const int k = p0 - static_cast<int>(half);
+  const int c0 = step > 0 ? static_cast<int>(s) + k : static_cast<int>(s) - k - 1;
   const int last = c0 + step * (n - 1);
   if (std::min(c0, last) < 0 || std::max(c0, last) >= size) return 0;
   *first = c0;
@@ -347,15 +353,10 @@ void Direct3DDevice::UpdateShadeTable(std::uint32_t diffuseArgb) {
 
 // What a quad of these states and this diffuse colour does, worked out
 // again only when they change: quads of one batch run share them all.
-const Direct3DDevice::QuadPlan& Direct3DDevice::PlanQuad(std::uint32_t diffuseArgb) {
+const Direct3DDevice::QuadPlan& Direct3DDevice::MakeQuadPlan(std::uint32_t diffuseArgb) {
   const Direct3DSurface* tex = textures_[0] ? textures_[0]->Level0() : nullptr;
   const D3DFormat textureFormat = tex ? tex->Format() : D3DFMT_UNKNOWN;
   QuadPlan& plan = plan_;
-  if (plan.valid && plan.stateVersion == stateVersion_ && plan.diffuse == diffuseArgb &&
-      plan.texture == tex && plan.target == target_ && plan.textureFormat == textureFormat &&
-      plan.targetFormat == target_->Format()) {
-    return plan;
-  }
   plan.stateVersion = stateVersion_;
   plan.diffuse = diffuseArgb;
   plan.texture = tex;
@@ -481,17 +482,17 @@ bool Direct3DDevice::DrawAxisQuad(const D3DTLVertex* v) {
   }
   const Direct3DSurface* tex = textures_[0]->Level0();
   const int n = x1 - x0, m = y1 - y0;
-  const double du = (static_cast<double>(c.u) - a.u) / (static_cast<double>(d.x) - a.x);
-  const double dv = (static_cast<double>(b.v) - a.v) / (static_cast<double>(d.y) - a.y);
   int c0 = 0, r0 = 0;
-  const int columnStep = ExactTexels(x0, n, a.x, a.u, du, tex->Width(), &c0);
-  const int rowStep = ExactTexels(y0, m, a.y, a.v, dv, tex->Height(), &r0);
+  const int columnStep = ExactTexels(x0, n, a.x, d.x, a.u, c.u, tex->Width(), &c0);
+  const int rowStep = ExactTexels(y0, m, a.y, d.y, a.v, b.v, tex->Height(), &r0);
   if (columnStep != 0 && rowStep != 0) {
     if (CopyQuadFn copy = columnStep > 0 ? plan.copyForward : plan.copyBackward) {
       CopyQuadAsItIs(copy, x0, x1, y0, y1, c0, columnStep, r0, rowStep);
       return true;
     }
   }
+  const double du = (static_cast<double>(c.u) - a.u) / (static_cast<double>(d.x) - a.x);
+  const double dv = (static_cast<double>(b.v) - a.v) / (static_cast<double>(d.y) - a.y);
   if (columns_.size() < static_cast<std::size_t>(n)) columns_.resize(static_cast<std::size_t>(n));
   if (rows_.size() < static_cast<std::size_t>(m)) rows_.resize(static_cast<std::size_t>(m));
   int* columns = columns_.data();
