@@ -1,12 +1,8 @@
 #include "editor/edit_buttons.hpp"
 
-#include <cstdio>
-
 #include "core/menu_cursor.hpp"
-#include "core/scene_ids.hpp"
 #include "core/sound.hpp"
 #include "editor/edit_scene.hpp"
-#include "game/game_globals.hpp"
 #include "gfx/display_present.hpp"
 #include "stage/stage_globals.hpp"
 
@@ -175,10 +171,7 @@ void EditScene::OpenMenuButton(SD*) {
 void EditScene::TestPlayButton(SD*) {
   if (!LeftPressed()) return;
   Play(SoundId::Decide);
-  TestPlayFlag = 1;
-  std::snprintf(PlayStagePath, sizeof PlayStagePath, "%s", CurrentStageFiles.CurrentStagePath);
-  NextScene = kScenePlay;
-  Mode = EditMode::FadeOut;
+  BeginTestPlay();
 }
 
 void EditScene::SaveButton(SD*) {

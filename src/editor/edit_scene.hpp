@@ -239,10 +239,22 @@ class EditScene {
   void DrawSwitchHover(SD* target, int paletteNumber);
   void DrawPenPreview(SD* target);
 
-  // ---- saving and the dialogs (edit_files.cpp, edit_dialogs.cpp)
-  // 1 when written straight to the current file, else 0.
+  // ---- the file choosers (edit_files.cpp)
+  // The stage's music, relative to the program folder.
+  void SelectBgmFile();
+  // 1 when written straight to the current file, else 0 (a chooser was
+  // shown, or the write failed).
   int SaveStage(int overwriteAllowed);
+  // 0 when the chosen file could not be loaded, else 1.
+  int LoadStage();
   int SavePalette();
+  int LoadPalette();
+  // Remembers the palette "new" starts from in the editor configuration.
+  int SelectDefaultPalette();
+  // After a load, a resize or "new" the parts the panel showed are gone.
+  void ForgetShownParts();
+
+  // ---- the dialogs (edit_dialogs.cpp)
   // The name dialog on one 32-byte palette name; the message dialog on an
   // item's text and pause flag. The callers put the display in dialog mode.
   void EditPaletteName(char* name);
@@ -275,6 +287,16 @@ class EditScene {
   void StampPattern();
   // Back to the top menu on this mode's row.
   void ReturnToTopMenu();
+  // The menus' shared parts (edit_menus.cpp): decide or cancel leaving a
+  // value menu (cancelled tells which), the stage view behind a window, and
+  // test play begun from the menu or the button.
+  bool LeftValueMenu(bool* cancelled);
+  // A value menu that wraps in min..max; true once it has left.
+  bool StepWrappingValue(std::int32_t* value, std::int32_t* backup, int min, int max);
+  void DrawMenuBackdrop(SD* target, bool fill);
+  void BeginTestPlay();
+  bool SaveLoadChoice();
+  void DrawSaveLoadMenu(SD* target);
   // The button pass's left press, and either press for the buttons that step.
   bool LeftPressed() const;
   bool RightPressed() const;

@@ -24,3 +24,44 @@ const plat::DialogTemplate& DrawModeDialogTemplate() {
       }};
   return tmpl;
 }
+
+// Both editor dialogs: no caption bar, opened where the mouse is.
+const plat::DialogTemplate& NameDialogTemplate() {
+  static const plat::DialogTemplate tmpl{
+      IDD_NAME,
+      139,
+      93,
+      "ＭＳ Ｐゴシック",
+      9,
+      "",
+      {
+          {IDC_EDIT_LABEL, ControlKind::Static, "名前入力（15文字まで）", 31, 17, 68, 8},
+          {IDC_NAME_EDIT, ControlKind::Edit, "", 38, 34, 53, 14},
+          {IDC_EDIT_OK, ControlKind::DefPushButton, "OK", 15, 59, 50, 14},
+          {IDC_EDIT_CANCEL, ControlKind::PushButton, "ｷｬﾝｾﾙ", 73, 59, 50, 14},
+      },
+      false,
+      true};
+  return tmpl;
+}
+
+const plat::DialogTemplate& MessageDialogTemplate() {
+  static const plat::DialogTemplate tmpl{
+      IDD_MESSAGE,
+      259,
+      221,
+      "ＭＳ Ｐゴシック",
+      9,
+      "",
+      {
+          {IDC_EDIT_LABEL, ControlKind::Static,
+           "メッセージ入力\n\n・1行40字まで\n・未入力ならアイテム画像が表示されます", 18, 13, 125, 34},
+          {IDC_MESSAGE_EDIT, ControlKind::MultiLineEdit, "", 18, 55, 222, 105},
+          {IDC_MESSAGE_PAUSE, ControlKind::CheckBox, "一時停止する", 103, 169, 56, 10},
+          {IDC_EDIT_OK, ControlKind::DefPushButton, "OK", 76, 189, 50, 14},
+          {IDC_EDIT_CANCEL, ControlKind::PushButton, "ｷｬﾝｾﾙ", 134, 189, 50, 14},
+      },
+      false,
+      true};
+  return tmpl;
+}

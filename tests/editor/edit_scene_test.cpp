@@ -9,6 +9,8 @@
 #include "gfx/bitmap_list.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/display_context.hpp"
+#include "game/game_globals.hpp"
+#include "platform/fake/fake_dialogs.hpp"
 #include "platform/fake/fake_music.hpp"
 #include "platform/files.hpp"
 
@@ -132,17 +134,28 @@ TEST_F(EditSceneTest, CancelInAnEditScreenReturnsToItsRowAndSavesTheEditCursor) 
 }
 
 TEST_F(EditSceneTest, EverySettingsRowReturnsToTheTopMenuOnItsOwnRow) {
+  // Cancel leaves the menus; music goes back at once (its chooser was
+  // cancelled); test play fades out instead.
   OpenEditor();
   for (int row = 3; row < kTopMenuRows; ++row) {
     SCOPED_TRACE(row);
     MainCursor.Row = row;
-    Frame(0, kDecide);
+    Frame(0, kztest::kDecide);
     ASSERT_EQ(Editor()->Mode, row + 2);
+    if (row == 15) {
+      Frame();
+      EXPECT_EQ(Editor()->Mode, EditMode::FadeOut);
+      Editor()->Mode = EditMode::TopMenu;
+      TestPlayFlag = 0;
+      continue;
+    }
     Frame();
+    if (row != 11) Tap(0, kztest::kCancel);
     EXPECT_EQ(Editor()->Mode, EditMode::TopMenu);
     EXPECT_EQ(Editor()->Step, 0);
     EXPECT_EQ(MainCursor.Row, row);
   }
+  EXPECT_EQ(plat::fake::Dialogs().fileChoosers.size(), 1u);
 }
 
 struct FadeOutCase {

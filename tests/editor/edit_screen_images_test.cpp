@@ -1,6 +1,7 @@
 // The editor's screens as pictures, with the program folder's own sheets:
 // the top menu, each layer with its palette, the four kinds of parameter
-// page, a rectangle being dragged, and full screen with its pointer.
+// page, a rectangle being dragged, full screen with its pointer, and the
+// settings menus over the view.
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,8 @@
 #include "editor/editor_fixture.hpp"
 #include "gfx/font.hpp"
 #include "platform/fake/fake_window.hpp"
+#include "platform/files.hpp"
+#include "stage/stage_globals.hpp"
 #include "support/golden_image.hpp"
 
 namespace {
@@ -189,6 +192,75 @@ TEST_F(EditScreenImageTest, FullScreenDrawsItsOwnPointer) {
   Frame();
   ASSERT_EQ(EditWork.MouseState.X, p.x + 3);
   ExpectGolden("edit_full_screen");
+}
+
+TEST_F(EditScreenImageTest, TheTimeMenu) {
+  StageHeader.TimeLimit = 300;
+  OpenEditor();
+  View(0, 5);
+  OpenMenu(3);
+  Tap(kDirUp);
+  ASSERT_EQ(StageHeader.TimeLimit, 310);
+  ExpectGolden("edit_time_menu");
+}
+
+TEST_F(EditScreenImageTest, TheHitCheckLevelMenu) {
+  SetHitCheckLevel(StageHeader, 14);
+  OpenEditor();
+  View(0, 5);
+  OpenMenu(13);
+  Tap(kDirUp);
+  ASSERT_EQ(StageHeader.HitCheckLevel, 15);
+  ExpectGolden("edit_hit_check_menu");
+}
+
+TEST_F(EditScreenImageTest, TheScrollRangeMenuChangingALimit) {
+  StageHeader.ScrollMinX = 3;
+  OpenEditor();
+  View(0, 5);
+  OpenMenu(4);
+  Tap(kDirDown);
+  Tap(kDirDown);
+  Tap(0, kztest::kDecide);
+  ASSERT_EQ(Editor()->Step, 2);
+  Tap(kDirDown);
+  ASSERT_EQ(StageHeader.ScrollMaxX, 44);
+  ExpectGolden("edit_scroll_range_menu");
+}
+
+TEST_F(EditScreenImageTest, TheBackgroundMenu) {
+  OpenEditor();
+  View(0, 5);
+  OpenMenu(7);
+  Tap(kDirDown);
+  Tap(kDirDown);
+  ASSERT_EQ(MainCursor.Row, 1);
+  ExpectGolden("edit_background_menu");
+}
+
+TEST_F(EditScreenImageTest, TheSaveAndLoadMenuItsSavedNoteAndItsConfirmation) {
+  std::string cwd;
+  ASSERT_TRUE(plat::GetCurrentDirectory(&cwd));
+  std::snprintf(CurrentStageFiles.CurrentStagePath, kPathBytes, "%s\\s.stgkx443", cwd.c_str());
+  OpenEditor();
+  View(0, 5);
+  OpenMenu(16);
+  Tap(kDirUp);
+  Tap(kDirUp);
+  Tap(kDirUp);
+  Tap(kDirUp);
+  ASSERT_EQ(MainCursor.Row, 3);
+  ExpectGolden("edit_save_load_menu");
+  Tap(kDirUp);
+  Tap(kDirUp);
+  Tap(0, kztest::kDecide);
+  ASSERT_EQ(Editor()->Step, 2);
+  ExpectGolden("edit_save_load_saved");
+  Tap(0, kztest::kDecide);
+  Tap(kDirUp);
+  Tap(0, kztest::kDecide);
+  ASSERT_EQ(Editor()->Step, 3);
+  ExpectGolden("edit_save_load_new");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <iterator>
 
 #include "core/menu_cursor.hpp"
+#include "editor/edit_dialogs.hpp"
 #include "editor/edit_drawing.hpp"
+#include "editor/edit_menus.hpp"
 #include "editor/edit_scene.hpp"
 #include "editor/edit_work.hpp"
 #include "game/scene_fixture.hpp"
@@ -61,6 +63,8 @@ class EditorTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     ClearEditWork();
+    ResetMenuBackups();
+    ResetEditDialogs();
     WriteEditorPictures();
     ResetEditDrawing();
     MakeFreshStage();
@@ -69,6 +73,8 @@ class EditorTest : public SceneTest {
   void TearDown() override {
     DestroyScenesWithEditor();
     ClearEditWork();
+    ResetMenuBackups();
+    ResetEditDialogs();
     ResetStageGlobals();
     SceneTest::TearDown();
   }
@@ -87,7 +93,7 @@ class EditorTest : public SceneTest {
   static void UseProgramPictures() {
     const std::filesystem::path from = TestBinaryFolder().parent_path() / "game" / "bmp";
     for (const char* name :
-         {"Palette.bmp", "Window.bmp", "Font16.bmp", "Font10.bmp", "Block.bmp", "Character1.bmp",
+         {"Palette.bmp", "Window.bmp", "Font32.bmp", "Font16.bmp", "Font10.bmp", "Block.bmp", "Character1.bmp",
           "Character2.bmp", "Character3.bmp", "Character4.bmp", "Shot.bmp", "Item.bmp",
           "Accessory.bmp", "FontSP.bmp", "Back_Grass.bmp"}) {
       std::filesystem::copy_file(from / name, std::filesystem::path("bmp") / name,
@@ -134,6 +140,22 @@ class EditorTest : public SceneTest {
     Frame(0, kDecide);
     ASSERT_EQ(TheEditor->Mode, EditMode::EditBlocks + layer);
     Frame();  // the frame decide was handled in draws nothing
+  }
+
+  // The top menu's row, chosen, and the menu's entering frame: the menu
+  // takes keys from the next frame.
+  void OpenMenu(int row) {
+    MainCursor.Row = row;
+    Frame(0, kDecide);
+    ASSERT_EQ(TheEditor->Mode, row + 2);
+    Frame();
+    ASSERT_EQ(TheEditor->Step, 1);
+  }
+  // A key or button pressed for one frame and released for the next, so
+  // that the next press counts again.
+  void Tap(std::uint16_t directions, std::uint16_t buttons = 0) {
+    Frame(directions, buttons);
+    Frame();
   }
 
   // The mouse. Each call runs one frame with the mouse in that state.

@@ -121,6 +121,9 @@ struct DialogView {
   std::vector<EditBuffer> edits;
   std::vector<PendingAction> pending;
   bool firstFrame = true;
+  // Counts dialogs shown: each gets ids of its own, so that an edit still
+  // active from the last dialog never lends this one its text.
+  int serial = 0;
 };
 
 struct EditCallbackData {
@@ -195,6 +198,7 @@ void DrawDialog(DialogView& v, Inbox& in, bool active) {
   char name[32];
   std::snprintf(name, sizeof name, "##dialog%lx", static_cast<unsigned long>(e.handle()));
   ImGui::Begin(name, nullptr, flags);
+  ImGui::PushID(v.serial);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   DrawWindowFrame(dl, pos, size, e.tmpl().captionBar, ToUi(e.Caption()));
 
@@ -281,6 +285,7 @@ void DrawDialog(DialogView& v, Inbox& in, bool active) {
       v.pending.push_back(PendingAction{true, 0, client});
     }
   }
+  ImGui::PopID();
   ImGui::End();
   if (active) v.firstFrame = false;
 }
@@ -485,6 +490,8 @@ class ImGuiDialogs : public DialogBackend {
               engine.tmpl().resourceId);
     }
     DialogView view(engine);
+    static int dialogsShown = 0;
+    view.serial = ++dialogsShown;
     Inbox in;
     Level level{&in, [&view, &in](bool active) { DrawDialog(view, in, active); }};
     Push(level);

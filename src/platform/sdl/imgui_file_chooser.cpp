@@ -35,6 +35,9 @@ struct View {
   std::string nameSeen;  // the chooser's name the field last took
   int selected = -1;
   std::string folderSeen;
+  // Counts choosers shown: each gets ids of its own, so that a name field
+  // still active from the last chooser never lends this one its text.
+  int serial = 0;
 
   // The field follows the chooser when the chooser changed the name itself.
   void SyncName() {
@@ -64,6 +67,7 @@ void Draw(View& v) {
   ImGui::Begin(title.c_str(), nullptr,
                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                    ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PushID(v.serial);
   const bool asking = c.AskingOverwrite();
   if (asking) ImGui::BeginDisabled();
 
@@ -128,6 +132,7 @@ void Draw(View& v) {
   ImGui::SameLine();
   if (ImGui::Button(U8(u8"キャンセル"), ImVec2(90, 0))) c.Cancel();
   if (asking) ImGui::EndDisabled();
+  ImGui::PopID();
   ImGui::End();
 
   if (c.AskingOverwrite()) {
@@ -172,6 +177,8 @@ class ImGuiFileChooser : public FileChooserBackend {
     ui::PushInbox(in);
 
     View view(c);
+    static int choosersShown = 0;
+    view.serial = ++choosersShown;
     while (!c.Ended()) {
       sdl::PumpEvents();
       if (in.close) {
