@@ -146,8 +146,15 @@ inline V8 LoadTexels16(const std::uint8_t* src, int i) {
     std::memcpy(&v, src + 2 * i, 16);
     return v;
   } else {
-    std::memcpy(&v, src - 2 * (i + 7), 16);
-    return __builtin_shuffle(v, V8{7, 6, 5, 4, 3, 2, 1, 0});
+    // Reversed as four pairs, then each pair's halves swapped: SSE2 has no
+    // shuffle of 16-bit lanes across the register, and the compiler would
+    // move them one by one.
+    V4 w;
+    std::memcpy(&w, src - 2 * (i + 7), 16);
+    w = __builtin_shuffle(w, V4{3, 2, 1, 0});
+    w = (w << 16) | (w >> 16);
+    std::memcpy(&v, &w, 16);
+    return v;
   }
 }
 
