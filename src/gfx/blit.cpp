@@ -133,68 +133,21 @@ void CpuBlit(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, int s
 bool g_generalDrawing = false;
 
 // A fill quad of an opaque colour blends to the colour itself, so storing
-// it in the rectangle draws the same pixels as rasterising the quad.
+// it in the rectangle draws the same pixels as rasterising the quad. The
+// rectangle has a size (the caller's first test).
 bool FillIsAStore(int x, int y, int w, int h, std::uint32_t color) {
   constexpr int kExact = 1 << 22;  // every coordinate exact as a float
-  if (g_generalDrawing || (color >> 24) != 255 || w <= 0 || h <= 0) return false;
+  if (g_generalDrawing || (color >> 24) != 255) return false;
   if (x < -kExact || y < -kExact || x > kExact - w || y > kExact - h) return false;
-  return lpDevice->RenderState(plat::D3DRS_ALPHABLENDENABLE) == 0 ||
-         (lpDevice->RenderState(plat::D3DRS_SRCBLEND) == plat::D3DBLEND_SRCALPHA &&
-          lpDevice->RenderState(plat::D3DRS_DESTBLEND) == plat::D3DBLEND_INVSRCALPHA);
+  const plat::Direct3DDevice* device = lpDevice;
+  return device->RenderState(plat::D3DRS_ALPHABLENDENABLE) == 0 ||
+         (device->RenderState(plat::D3DRS_SRCBLEND) == plat::D3DBLEND_SRCALPHA &&
+          device->RenderState(plat::D3DRS_DESTBLEND) == plat::D3DBLEND_INVSRCALPHA);
 }
 
-}  // namespace
-
-void ForceGeneralDrawing(bool on) {
-  g_generalDrawing = on;
-  if (lpDevice) lpDevice->ForceGeneralRaster(on);
-  if (lpDD) lpDD->ForceGeneralBlits(on);
-}
-
-bool GeneralDrawing() { return g_generalDrawing; }
-
-// ---- fills
-
-void DDFillRect(SD* dst, int x, int y, int w, int h, std::uint32_t pal) {
-  if (lpDTCon) {
-    std::uint32_t color = 0;
-    if (pal > 255) {
-      DebugLogF("PalNumToRGB(DWORD dwPalNum) Err dwPalNum = %d", static_cast<int>(pal));
-    } else if (pal == 0) {
-      color = lpDTCon->textureTransmit;
-    } else {
-      const plat::PaletteEntry& e = BasePalette[pal];
-      color = 0xFF000000u | static_cast<std::uint32_t>(e.peRed) << 16 |
-              static_cast<std::uint32_t>(e.peGreen) << 8 | e.peBlue;
-    }
-    FillRectDirect3D(dst, x, y, w, h, color);
-    return;
-  }
-  plat::DirectDrawSurface* surface = DirectDrawOf(dst);
-  if (!surface) return;
-  if (pal > 255) pal = 0;
-  plat::Rect r{std::max(x, 0), std::max(y, 0), std::min(x + w, dst->width),
-               std::min(y + h, dst->height)};
-  if (r.left >= r.right || r.top >= r.bottom) return;
-  const plat::PaletteEntry& e = BasePalette[pal];
-  std::uint32_t color = 0;
-  switch (DDBitsPerPixel) {
-    case 8: color = pal; break;
-    case 16: color = DDPalToRGB16(&e); break;
-    default:
-      color = static_cast<std::uint32_t>(e.peRed) << 16 | static_cast<std::uint32_t>(e.peGreen) << 8 |
-              e.peBlue;
-      break;
-  }
-  plat::DDBltFx fx{100, color};
-  surface->Blt(&r, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, &fx);
-}
-
-void DDFillSurface(SD* dst, std::uint32_t pal) {
-  if (dst) DDFillRect(dst, 0, 0, dst->width, dst->height, pal);
-}
-
-void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) {
+// Inline in the fill by palette number, the usual way here.
+__attribute__((always_inline)) inline void FillDirect3D(SD* dst, int x, int y, int w, int h,
+                                                        std::uint32_t color) {
   // A rectangle of no size draws nothing, as under DirectDraw; the quad and
   // the clear would draw it flipped.
   if (w <= 0 || h <= 0) return;
@@ -225,7 +178,13 @@ void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) 
                            static_cast<float>(w), static_cast<float>(h), color, 0, 0, 0, 0)) {
     return;
   }
-  if (!BeginSceneOnce() || !SetRenderTargetSurface(dst)) return;
+  // The target is known to be a render target with its surface: bound
+  // without asking again, as every dot and line of a screen comes here.
+  if (!con->inScene && !BeginSceneNow()) return;
+  if (const plat::HResult hr = device->SetRenderTarget(0, dt->lpSurface); hr != plat::D3D_OK) {
+    ReportRenderTargetFailure(hr, dst);
+    return;
+  }
   device->SetRenderState(plat::D3DRS_TEXTUREFACTOR, color);
   device->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
   device->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_TFACTOR);
@@ -240,6 +199,61 @@ void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) 
     device->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
   }
   RestoreCurrentRenderTargetAfter(dst);
+}
+
+}  // namespace
+
+void ForceGeneralDrawing(bool on) {
+  g_generalDrawing = on;
+  if (lpDevice) lpDevice->ForceGeneralRaster(on);
+  if (lpDD) lpDD->ForceGeneralBlits(on);
+}
+
+bool GeneralDrawing() { return g_generalDrawing; }
+
+// ---- fills
+
+void DDFillRect(SD* dst, int x, int y, int w, int h, std::uint32_t pal) {
+  if (lpDTCon) {
+    std::uint32_t color = 0;
+    if (pal > 255) {
+      DebugLogF("PalNumToRGB(DWORD dwPalNum) Err dwPalNum = %d", static_cast<int>(pal));
+    } else if (pal == 0) {
+      color = lpDTCon->textureTransmit;
+    } else {
+      const plat::PaletteEntry& e = BasePalette[pal];
+      color = 0xFF000000u | static_cast<std::uint32_t>(e.peRed) << 16 |
+              static_cast<std::uint32_t>(e.peGreen) << 8 | e.peBlue;
+    }
+    FillDirect3D(dst, x, y, w, h, color);
+    return;
+  }
+  plat::DirectDrawSurface* surface = DirectDrawOf(dst);
+  if (!surface) return;
+  if (pal > 255) pal = 0;
+  plat::Rect r{std::max(x, 0), std::max(y, 0), std::min(x + w, dst->width),
+               std::min(y + h, dst->height)};
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  const plat::PaletteEntry& e = BasePalette[pal];
+  std::uint32_t color = 0;
+  switch (DDBitsPerPixel) {
+    case 8: color = pal; break;
+    case 16: color = DDPalToRGB16(&e); break;
+    default:
+      color = static_cast<std::uint32_t>(e.peRed) << 16 | static_cast<std::uint32_t>(e.peGreen) << 8 |
+              e.peBlue;
+      break;
+  }
+  plat::DDBltFx fx{100, color};
+  surface->Blt(&r, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, &fx);
+}
+
+void DDFillSurface(SD* dst, std::uint32_t pal) {
+  if (dst) DDFillRect(dst, 0, 0, dst->width, dst->height, pal);
+}
+
+void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) {
+  FillDirect3D(dst, x, y, w, h, color);
 }
 
 // ---- blits

@@ -41,11 +41,12 @@ enum D3DFormat : std::uint32_t {
 };
 // Pixel conversions of the formats above (0xAARRGGBB <-> stored value).
 constexpr std::uint32_t ArgbToFormat(D3DFormat format, std::uint32_t argb) {
-  if (format == D3DFMT_X8R8G8B8) return 0xFF000000u | argb;
-  if (format == D3DFMT_A8R8G8B8) return argb;
   const std::uint32_t r = (argb >> 19) & 31, b = (argb >> 3) & 31;
+  // The back buffers' formats first: every fill of a screen converts its colour.
+  if (format == D3DFMT_X8R8G8B8) return 0xFF000000u | argb;
+  if (format == D3DFMT_R5G6B5) return r << 11 | ((argb >> 10) & 63) << 5 | b;
+  if (format == D3DFMT_A8R8G8B8) return argb;
   switch (format) {
-    case D3DFMT_R5G6B5: return r << 11 | ((argb >> 10) & 63) << 5 | b;
     case D3DFMT_A1R5G5B5: return (argb >> 31) << 15 | r << 10 | ((argb >> 11) & 31) << 5 | b;
     case D3DFMT_X1R5G5B5: return r << 10 | ((argb >> 11) & 31) << 5 | b;
     default: return 0;
@@ -405,15 +406,14 @@ class Direct3DDevice : public RefCounted {
     const int right = rect ? std::min(rect->right, surface->Width()) : surface->Width();
     const int bottom = rect ? std::min(rect->bottom, surface->Height()) : surface->Height();
     if (left >= right || top >= bottom) return D3D_OK;
-    const std::uint32_t raw = ArgbToFormat(surface->Format(), argb);
-    const int bytes = BitsOfFormat(surface->Format()) / 8;
-    std::uint8_t* row = surface->RowsToWrite(top, bottom) + left * bytes;
-    for (int y = top; y < bottom; ++y, row += surface->Pitch()) {
-      if (bytes == 4) {
-        FillRun<4>(row, right - left, raw);
-      } else {
-        FillRun<2>(row, right - left, raw);
-      }
+    const D3DFormat format = surface->Format();
+    const std::uint32_t raw = ArgbToFormat(format, argb);
+    const int n = right - left, pitch = surface->Pitch();
+    std::uint8_t* row = surface->RowsToWrite(top, bottom);
+    if (format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8) {
+      for (int y = top; y < bottom; ++y, row += pitch) FillRun<4>(row + left * 4, n, raw);
+    } else {
+      for (int y = top; y < bottom; ++y, row += pitch) FillRun<2>(row + left * 2, n, raw);
     }
     return D3D_OK;
   }

@@ -248,18 +248,8 @@ DDResult DirectDrawSurface::SetColorKey(std::uint32_t flags, const DDColorKey* k
   return DD_OK;
 }
 
-DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src, const Rect* srcRect,
-                                std::uint32_t flags, const DDBltFx* fx) {
-  // The usual fill, of an offscreen surface or a back buffer, takes a short way.
-  if ((flags & DDBLT_COLORFILL) && fx && dstRect && !lost_ && !clipper_ && !IsPrimary() &&
-      !owner_->generalBlits_) {
-    const Rect& d = *dstRect;
-    if (d.left >= d.right || d.top >= d.bottom || !Inside(d, width_, height_)) return DDERR_INVALIDRECT;
-    if (FillRow(At(d.left, d.top), d.right - d.left, fx->fillColor)) {
-      for (int y = d.top + 1; y < d.bottom; ++y) FillRow(At(d.left, y), d.right - d.left, fx->fillColor);
-      return DD_OK;
-    }
-  }
+DDResult DirectDrawSurface::BltAny(const Rect* dstRect, DirectDrawSurface* src, const Rect* srcRect,
+                                   std::uint32_t flags, const DDBltFx* fx) {
   if (lost_ || (src && src->lost_)) return DDERR_SURFACELOST;
   Rect d = dstRect ? *dstRect : Rect{0, 0, width_, height_};
   Point origin = ScreenOrigin();

@@ -10,6 +10,7 @@
 
 #include "platform/bitmap.hpp"
 #include "platform/display_common.hpp"
+#include "platform/pixel_rows.hpp"
 #include "platform/types.hpp"
 
 namespace plat {
@@ -138,6 +139,8 @@ class DirectDrawSurface : public RefCounted {
   DDResult IsLost() const;
   DDResult Restore();
   DDResult SetColorKey(std::uint32_t flags, const DDColorKey* key);
+  // Inline for the usual fill (of an offscreen surface or a back buffer,
+  // without a clipper), which takes a short way; all else goes to BltAny.
   DDResult Blt(const Rect* dst, DirectDrawSurface* src, const Rect* srcRect, std::uint32_t flags,
                const DDBltFx* fx);
   DDResult BltFast(int x, int y, DirectDrawSurface* src, const Rect* srcRect, std::uint32_t flags);
@@ -185,6 +188,9 @@ class DirectDrawSurface : public RefCounted {
   bool CopyRectPastKey(std::uint8_t* dst, const std::uint8_t* src, int srcPitch, int n, int rows,
                        std::uint32_t low, std::uint32_t high);
   bool StretchRows(const Rect& dst, const DirectDrawSurface* src, const Rect& srcRect, bool keyed);
+  DDResult BltAny(const Rect* dst, DirectDrawSurface* src, const Rect* srcRect, std::uint32_t flags,
+                  const DDBltFx* fx);
+  DDResult FillShort(const Rect& d, std::uint32_t flags, const DDBltFx* fx);
 
   DirectDraw* owner_;
   int width_;
@@ -250,6 +256,39 @@ class DirectDraw : public RefCounted {
   bool generalBlits_ = false;
   std::vector<int> columns_;  // a stretch's source columns, kept between blits
 };
+
+inline DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src,
+                                       const Rect* srcRect, std::uint32_t flags, const DDBltFx* fx) {
+  if ((flags & DDBLT_COLORFILL) && fx && dstRect && !lost_ && !clipper_ && !IsPrimary() &&
+      !owner_->generalBlits_) {
+    return FillShort(*dstRect, flags, fx);
+  }
+  return BltAny(dstRect, src, srcRect, flags, fx);
+}
+
+// The rectangle must fit, as Blt asks without a clipper.
+inline DDResult DirectDrawSurface::FillShort(const Rect& d, std::uint32_t flags, const DDBltFx* fx) {
+  if (d.left >= d.right || d.top >= d.bottom || d.left < 0 || d.top < 0 || d.right > width_ ||
+      d.bottom > height_) {
+    return DDERR_INVALIDRECT;
+  }
+  const int n = d.right - d.left;
+  const std::uint32_t value = fx->fillColor;
+  std::uint8_t* row = At(d.left, d.top);
+  switch (BytesPerPixel()) {
+    case 1:
+      for (int y = d.top; y < d.bottom; ++y, row += pitch_) FillRun<1>(row, n, value);
+      return DD_OK;
+    case 2:
+      for (int y = d.top; y < d.bottom; ++y, row += pitch_) FillRun<2>(row, n, value);
+      return DD_OK;
+    case 4:
+      for (int y = d.top; y < d.bottom; ++y, row += pitch_) FillRun<4>(row, n, value);
+      return DD_OK;
+    default:
+      return BltAny(&d, nullptr, nullptr, flags, fx);  // 24 bits, pixel by pixel
+  }
+}
 
 DDResult DirectDrawCreateEx(DirectDraw** out);
 // The pixel format of a display of that many bits (16: 565, or 555 by the faults).

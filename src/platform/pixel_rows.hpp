@@ -24,6 +24,16 @@ struct RawPixel<4> {
   using Type = std::uint32_t __attribute__((may_alias));
 };
 
+// The vector loop of a long run, out of line, so that its set-up is not
+// hoisted in front of the short runs' stores where FillRun is inlined.
+template <int kBytes>
+__attribute__((noinline)) void FillLongRun(std::uint8_t* row, int n, std::uint32_t value) {
+  using P = typename RawPixel<kBytes>::Type;
+  P* p = reinterpret_cast<P*>(row);
+  const P v = static_cast<P>(value);
+  for (int i = 0; i < n; ++i) p[i] = v;
+}
+
 template <int kBytes>
 inline void FillRun(std::uint8_t* row, int n, std::uint32_t value) {
   using P = typename RawPixel<kBytes>::Type;
@@ -41,7 +51,7 @@ inline void FillRun(std::uint8_t* row, int n, std::uint32_t value) {
       case 0: return;
       default: break;
     }
-    for (int i = 0; i < n; ++i) p[i] = v;
+    FillLongRun<kBytes>(row, n, value);
   }
 }
 
