@@ -145,9 +145,98 @@ bool FillIsAStore(int x, int y, int w, int h, std::uint32_t color) {
           device->RenderState(plat::D3DRS_DESTBLEND) == plat::D3DBLEND_INVSRCALPHA);
 }
 
-// Inline in the fill by palette number, the usual way here.
-__attribute__((always_inline)) inline void FillDirect3D(SD* dst, int x, int y, int w, int h,
-                                                        std::uint32_t color) {
+// The scene begun and the fill's states bound on its target (a render
+// target with its surface, known by the caller, so not asked again).
+inline bool BindFill(plat::Direct3DDevice* device, DTCon* con, SD* dst, DT* dt, std::uint32_t color) {
+  if (!con->inScene && !BeginSceneNow()) return false;
+  if (const plat::HResult hr = device->SetRenderTarget(0, dt->lpSurface); hr != plat::D3D_OK) {
+    ReportRenderTargetFailure(hr, dst);
+    return false;
+  }
+  device->SetRenderState(plat::D3DRS_TEXTUREFACTOR, color);
+  device->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_TFACTOR);
+  device->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_TFACTOR);
+  device->SetStreamSource(0, dt->vertexBuffer, 0, sizeof(QuadVertex));
+  device->SetFVF(kQuadFvf);
+  return true;
+}
+
+// The usual fill (a dot, a line, a box of an opaque colour on a render
+// target without a key, in the scene, no batch open), inline where the
+// fills by palette number come in: true when it was that and is done,
+// false, with nothing done, for FillRectDirect3D to take.
+__attribute__((always_inline)) inline bool FillUsual(SD* dst, int x, int y, int w, int h,
+                                                     std::uint32_t color) {
+  DTCon* con = lpDTCon;
+  plat::Direct3DDevice* device = lpDevice;
+  if (w <= 0 || h <= 0 || !dst || dst->alias || !device || !con->inScene || TheFillBatch.open) return false;
+  if (con->virtualBackBuffer && dst == &BackBuffer) return false;
+  DT* dt = dst->lpDT;
+  if (!dt || !dt->lpSurface || !dt->renderTarget || dt->colorKey || !FillIsAStore(x, y, w, h, color)) {
+    return false;
+  }
+  if (BindFill(device, con, dst, dt, color)) {
+    const plat::Rect r{x, y, x + w, y + h};
+    device->ColorFill(dt->lpSurface, &r, color);
+    RestoreCurrentRenderTargetAfter(dst);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ForceGeneralDrawing(bool on) {
+  g_generalDrawing = on;
+  if (lpDevice) lpDevice->ForceGeneralRaster(on);
+  if (lpDD) lpDD->ForceGeneralBlits(on);
+}
+
+bool GeneralDrawing() { return g_generalDrawing; }
+
+// ---- fills
+
+void DDFillRect(SD* dst, int x, int y, int w, int h, std::uint32_t pal) {
+  if (lpDTCon) {
+    std::uint32_t color = 0;
+    if (pal > 255) {
+      DebugLogF("PalNumToRGB(DWORD dwPalNum) Err dwPalNum = %d", static_cast<int>(pal));
+    } else if (pal == 0) {
+      color = lpDTCon->textureTransmit;
+    } else {
+      const plat::PaletteEntry& e = BasePalette[pal];
+      color = 0xFF000000u | static_cast<std::uint32_t>(e.peRed) << 16 |
+              static_cast<std::uint32_t>(e.peGreen) << 8 | e.peBlue;
+    }
+    if (!FillUsual(dst, x, y, w, h, color)) FillRectDirect3D(dst, x, y, w, h, color);
+    return;
+  }
+  plat::DirectDrawSurface* surface = DirectDrawOf(dst);
+  if (!surface) return;
+  if (pal > 255) pal = 0;
+  plat::Rect r{std::max(x, 0), std::max(y, 0), std::min(x + w, dst->width),
+               std::min(y + h, dst->height)};
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  const plat::PaletteEntry& e = BasePalette[pal];
+  std::uint32_t color = 0;
+  switch (DDBitsPerPixel) {
+    case 8: color = pal; break;
+    case 16: color = DDPalToRGB16(&e); break;
+    default:
+      color = static_cast<std::uint32_t>(e.peRed) << 16 | static_cast<std::uint32_t>(e.peGreen) << 8 |
+              e.peBlue;
+      break;
+  }
+  plat::DDBltFx fx{100, color};
+  surface->Blt(&r, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, &fx);
+}
+
+void DDFillSurface(SD* dst, std::uint32_t pal) {
+  if (dst) DDFillRect(dst, 0, 0, dst->width, dst->height, pal);
+}
+
+void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) {
   // A rectangle of no size draws nothing, as under DirectDraw; the quad and
   // the clear would draw it flipped.
   if (w <= 0 || h <= 0) return;
@@ -178,20 +267,7 @@ __attribute__((always_inline)) inline void FillDirect3D(SD* dst, int x, int y, i
                            static_cast<float>(w), static_cast<float>(h), color, 0, 0, 0, 0)) {
     return;
   }
-  // The target is known to be a render target with its surface: bound
-  // without asking again, as every dot and line of a screen comes here.
-  if (!con->inScene && !BeginSceneNow()) return;
-  if (const plat::HResult hr = device->SetRenderTarget(0, dt->lpSurface); hr != plat::D3D_OK) {
-    ReportRenderTargetFailure(hr, dst);
-    return;
-  }
-  device->SetRenderState(plat::D3DRS_TEXTUREFACTOR, color);
-  device->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
-  device->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_TFACTOR);
-  device->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG2);
-  device->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_TFACTOR);
-  device->SetStreamSource(0, dt->vertexBuffer, 0, sizeof(QuadVertex));
-  device->SetFVF(kQuadFvf);
+  if (!BindFill(device, con, dst, dt, color)) return;
   if (store) {
     plat::Rect r{x, y, x + w, y + h};
     device->ColorFill(dt->lpSurface, &r, color);
@@ -199,61 +275,6 @@ __attribute__((always_inline)) inline void FillDirect3D(SD* dst, int x, int y, i
     device->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
   }
   RestoreCurrentRenderTargetAfter(dst);
-}
-
-}  // namespace
-
-void ForceGeneralDrawing(bool on) {
-  g_generalDrawing = on;
-  if (lpDevice) lpDevice->ForceGeneralRaster(on);
-  if (lpDD) lpDD->ForceGeneralBlits(on);
-}
-
-bool GeneralDrawing() { return g_generalDrawing; }
-
-// ---- fills
-
-void DDFillRect(SD* dst, int x, int y, int w, int h, std::uint32_t pal) {
-  if (lpDTCon) {
-    std::uint32_t color = 0;
-    if (pal > 255) {
-      DebugLogF("PalNumToRGB(DWORD dwPalNum) Err dwPalNum = %d", static_cast<int>(pal));
-    } else if (pal == 0) {
-      color = lpDTCon->textureTransmit;
-    } else {
-      const plat::PaletteEntry& e = BasePalette[pal];
-      color = 0xFF000000u | static_cast<std::uint32_t>(e.peRed) << 16 |
-              static_cast<std::uint32_t>(e.peGreen) << 8 | e.peBlue;
-    }
-    FillDirect3D(dst, x, y, w, h, color);
-    return;
-  }
-  plat::DirectDrawSurface* surface = DirectDrawOf(dst);
-  if (!surface) return;
-  if (pal > 255) pal = 0;
-  plat::Rect r{std::max(x, 0), std::max(y, 0), std::min(x + w, dst->width),
-               std::min(y + h, dst->height)};
-  if (r.left >= r.right || r.top >= r.bottom) return;
-  const plat::PaletteEntry& e = BasePalette[pal];
-  std::uint32_t color = 0;
-  switch (DDBitsPerPixel) {
-    case 8: color = pal; break;
-    case 16: color = DDPalToRGB16(&e); break;
-    default:
-      color = static_cast<std::uint32_t>(e.peRed) << 16 | static_cast<std::uint32_t>(e.peGreen) << 8 |
-              e.peBlue;
-      break;
-  }
-  plat::DDBltFx fx{100, color};
-  surface->Blt(&r, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, &fx);
-}
-
-void DDFillSurface(SD* dst, std::uint32_t pal) {
-  if (dst) DDFillRect(dst, 0, 0, dst->width, dst->height, pal);
-}
-
-void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) {
-  FillDirect3D(dst, x, y, w, h, color);
 }
 
 // ---- blits
