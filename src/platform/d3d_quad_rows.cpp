@@ -84,6 +84,27 @@ inline Direct3DSurface::SpanAlpha AlphaOfTexels(const std::uint8_t* src, int n) 
                             : Direct3DSurface::kSpanOpaqueOrClear;
 }
 
+bool g_wideVectors = __builtin_cpu_supports("avx2");
+
+// A run of opaque or clear texels: the top bit of a texel chooses. A plain
+// loop, in a second copy for processors with AVX2, which the compiler
+// vectorises eight pixels wide.
+template <int kStep, bool kArgbTarget>
+inline void OpaqueOrClearArgb(Px<4>* __restrict d, const Px<4>* __restrict s, int n) {
+  constexpr std::uint32_t kKeep = kArgbTarget ? 0u : 0xFF000000u;
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = s[kStep * i];
+    const std::uint32_t opaque = static_cast<std::uint32_t>(static_cast<std::int32_t>(t) >> 31);
+    d[i] = (t & opaque) | ((d[i] | kKeep) & ~opaque);
+  }
+}
+
+template <int kStep, bool kArgbTarget>
+__attribute__((target("avx2"))) void OpaqueOrClearArgbWide(std::uint8_t* dst, const std::uint8_t* src,
+                                                           int n) {
+  OpaqueOrClearArgb<kStep, kArgbTarget>(reinterpret_cast<Px<4>*>(dst), reinterpret_cast<const Px<4>*>(src), n);
+}
+
 // A8R8G8B8 onto X8R8G8B8 (kArgbTarget false) or A8R8G8B8: opaque texels
 // are copied, clear ones leave the target (with its unused byte set on
 // X8R8G8B8, as storing it again does), others are blended as the general
@@ -99,6 +120,10 @@ inline void ArgbRow(std::uint8_t* dst, const std::uint8_t* src, int n,
   }
   if (texels != Direct3DSurface::kSpanMixed) {
     // Opaque or clear: the top bit of a texel chooses.
+    if (g_wideVectors) {
+      OpaqueOrClearArgbWide<kStep, kArgbTarget>(dst, src, n);
+      return;
+    }
     int i = 0;
     for (; i + 4 <= n; i += 4) {
       const V4 t = LoadTexels<kStep>(src, i);
@@ -192,7 +217,6 @@ __attribute__((target("avx2"))) void Opaque565Wide(std::uint8_t* dst, const std:
   Opaque565<kStep>(reinterpret_cast<Px<2>*>(dst), reinterpret_cast<const Px<2>*>(src), n);
 }
 
-bool g_wideVectors = __builtin_cpu_supports("avx2");
 
 template <int kStep>
 inline void Row1555Onto565(std::uint8_t* dst, const std::uint8_t* src, int n,

@@ -285,14 +285,20 @@ TEST_F(QuadPathsTest, TexturedQuadsMatchTheGeneralShader) {
 TEST_F(QuadPathsTest, ThePlainCopiesOfTheWideLoopsMatchTheGeneralShaderToo) {
   // On a processor with AVX2 the wide copies are the ones taken above.
   plat::UseWideVectors(false);
-  ASSERT_NO_FATAL_FAILURE(Open(kFormats[2], Texels::Opaque));
-  for (const Quad& q : kQuads) {
-    ExpectSamePicture(
-        [&] {
-          Apply(kStates[0], true);
-          Draw(q, 0xFFFFFFFF);
-        },
-        std::string(kFormats[2].name) + ", plain, " + q.name);
+  // Opaque 16-bit runs, and 32-bit runs of opaque and clear texels onto both targets.
+  const std::pair<const Formats*, Texels> kPlain[] = {
+      {&kFormats[2], Texels::Opaque}, {&kFormats[0], Texels::Keyed}, {&kFormats[1], Texels::Keyed}};
+  for (const auto& [f, kind] : kPlain) {
+    ASSERT_NO_FATAL_FAILURE(Open(*f, kind));
+    for (const Quad& q : kQuads) {
+      ExpectSamePicture(
+          [&] {
+            Apply(kStates[0], true);
+            Draw(q, 0xFFFFFFFF);
+            Draw(Quad{q.name, q.x + 5, q.y + 3, q.w, q.h, q.u1, q.v0, q.u0, q.v1}, 0xFFFFFFFF);
+          },
+          std::string(f->name) + ", plain, " + q.name);
+    }
   }
   plat::UseWideVectors(true);
 }
