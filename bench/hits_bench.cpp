@@ -185,8 +185,7 @@ class HitWorld {
       for (Character& c : CharacterList) c.AgeHitMemory();
     }
   }
-  // The least a frame of passes must read: the agings, then every body's
-  // flag and every attack's flags and box.
+  // The agings, then every body's flag and every attack's flags and box.
   double WalkFlags() {
     double n = 0;
     for (int pass = 0; pass < kPassesPerFrame; ++pass) {
@@ -283,8 +282,9 @@ BENCHMARK(BM_HitsFrame)
 
 // For reading the figures: a frame of ten agings of every hit memory, each
 // followed by a walk over the faction lists that only reads every body's
-// flag and every attack's flags and box, the least the rules must look at;
-// and the agings alone. What the passes cost beyond the first is theirs.
+// flag and every attack's flags and box (what a pass costs that looks at
+// every object); and the agings alone, which every frame above pays: what
+// the passes cost beyond them is theirs.
 void BM_FrameFloor(benchmark::State& state) {
   HitWorld world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   world.Restore();

@@ -217,6 +217,7 @@ class HitsOrderTest : public kztest::HitTest {
   // Every fourth layout is a rush: a strong player among weak figures whose
   // drop items all move it, so that its contacts go on from new places.
   void Build(std::uint64_t seed) {
+    seed_ = seed;
     Seeded r(seed);
     shots_ = 0;
     const bool rush = seed % 4 == 0;
@@ -328,9 +329,92 @@ class HitsOrderTest : public kztest::HitTest {
     }
   }
 
+  template <typename T>
+  static T* Pick(std::vector<T*>& from, Seeded& r) {
+    return from.empty() ? nullptr : from[static_cast<std::size_t>(r.Next() % from.size())];
+  }
+
+  // What the frame's other steps do to the lists and flags between passes:
+  // objects come on and off screen, characters are erased, shots are fired,
+  // erased, moved and changed, and body lists change in place.
+  void Stir(int pass) {
+    Seeded r(seed_ * 7 + static_cast<std::uint64_t>(pass));
+    PlayScene& scene = *scene_;
+    const int changes = r.In(0, 6);
+    // Some passes see only changes that leave every flag and attack list
+    // as it was.
+    const bool inPlace = r.OneIn(3);
+    for (int n = 0; n < changes; ++n) {
+      std::vector<Character*> characters;
+      for (Character& c : CharacterList) characters.push_back(&c);
+      std::vector<Shot*> shots;
+      for (ShotList* list : {&ThePlayer.Shots, &scene.EnemyShots}) {
+        for (Shot& s : *list) shots.push_back(&s);
+      }
+      Character* c = Pick(characters, r);
+      Shot* s = Pick(shots, r);
+      static constexpr int kInPlace[] = {5, 7, 8};
+      switch (inPlace ? kInPlace[r.In(0, 2)] : r.In(0, 9)) {
+        case 0:
+          if (c) c->Active = c->Active ? 0 : 1;
+          break;
+        case 1:
+          if (s) s->Active = s->Active ? 0 : 1;
+          break;
+        case 2:
+          if (c) {
+            scene.BodyListAt(c->Faction).Remove(c);
+            for (auto it = CharacterList.begin(); it != CharacterList.end(); ++it) {
+              if (&*it == c) {
+                CharacterList.erase(it);
+                break;
+              }
+            }
+          }
+          break;
+        case 3:
+          if (s) (s->Kind == kKindPlayer ? ThePlayer.Shots : scene.EnemyShots).Remove(s);
+          break;
+        case 4: {
+          Shot& added = AddShot(r.In(0, 3), 320 + r.In(0, 160), 352 + r.In(0, 128),
+                                static_cast<std::uint8_t>(r.In(0, 3)));
+          added.Active = r.OneIn(3) ? 0 : 1;
+          added.CancelsAttacks = r.OneIn(3) ? 1 : 0;
+          added.Page.CharacterPenetration = static_cast<std::int8_t>(r.OneIn(2) ? 1 : 0);
+          break;
+        }
+        case 5:
+          if (s) {
+            const int dx = r.In(-24, 24);
+            s->X += dx;
+            s->Right += dx;
+          }
+          break;
+        case 6:
+          if (s) s->CancelsAttacks = s->CancelsAttacks ? 0 : 1;
+          break;
+        case 7: {
+          BodyList& list = scene.BodyListAt(r.In(0, 3));
+          std::reverse(list.begin(), list.end());
+          break;
+        }
+        case 8:
+          if (c) {
+            c->Dead = c->Dead ? 0 : 1;
+            Put(*c, c->X + r.In(-16, 16), c->Y + r.In(-16, 16));
+          }
+          break;
+        default:
+          ThePlayer.Active = ThePlayer.Active ? 0 : 1;
+          break;
+      }
+    }
+  }
+
   // Up to three passes with the memories aging between them, stopping at a
-  // result that ends the frame.
-  Outcome Play(bool plain) {
+  // result that ends the frame; with stir, the lists and flags change
+  // between the passes too.
+  Outcome Play(bool plain, bool stir = false) {
     Outcome out;
     Sounds().clear();
     PlayScene& scene = *scene_;
@@ -340,6 +424,7 @@ class HitsOrderTest : public kztest::HitTest {
       if (result == kStageCleared || result == kPlayerDies) break;
       ThePlayer.AgeHitMemory();
       for (Character& c : CharacterList) c.AgeHitMemory();
+      if (stir) Stir(pass);
     }
     out.Add(DescribeActor(ThePlayer));
     for (const Character& c : CharacterList) out.Add(DescribeActor(c));
@@ -364,6 +449,8 @@ class HitsOrderTest : public kztest::HitTest {
             std::to_string(scene.MessageQueue.size()) + " banner " + scene.Banner.Text);
     return out;
   }
+
+  std::uint64_t seed_ = 0;
 };
 
 TEST_F(HitsOrderTest, TheIndexedWalkMeetsThePairsOfThePlainLoopsInTheirOrder) {
@@ -390,6 +477,23 @@ TEST_F(HitsOrderTest, TheIndexedWalkMeetsThePairsOfThePlainLoopsInTheirOrder) {
   EXPECT_GT(results[kStageCleared], 10);
   EXPECT_GT(results[kPlayerDies], 10);
   EXPECT_GT(results[kShowMessage], 10);
+}
+
+// The indexed walk keeps who takes part from one pass to the next; objects
+// that come on or off screen, erased or added objects, shots moved or
+// changed and body lists reordered between passes must all be seen.
+TEST_F(HitsOrderTest, ChangesBetweenPassesAreSeenByTheNextPass) {
+  SetDebugLog(0, "KZ_Game.txt");
+  int ended = 0;
+  for (std::uint64_t seed = 1; seed <= 2000; ++seed) {
+    Build(seed);
+    const Outcome plain = Play(true, true);
+    Build(seed);
+    const Outcome indexed = Play(false, true);
+    ASSERT_EQ(plain.lines, indexed.lines) << "seed " << seed;
+    ended += plain.lines[0] != "result 0";
+  }
+  EXPECT_GT(ended, 100);
 }
 
 }  // namespace

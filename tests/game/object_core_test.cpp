@@ -221,3 +221,30 @@ TEST_F(ObjectCoreTest, ItemListAccessorsFollowTheIndexRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whoever keeps a list of active objects trusts the count to move whenever
+// any object gains or loses the flag, including objects made, copied or
+// destroyed with it set, and only then.
+TEST(CountedFlagTest, EveryGainOrLossOfTheFlagIsCounted) {
+  auto counted = [](auto change) {
+    const std::uint64_t before = CountedFlag::Changes();
+    change();
+    return CountedFlag::Changes() - before;
+  };
+  ObjectCore a;
+  EXPECT_EQ(counted([&] { a.Active = 0; }), 0u);  // no change
+  EXPECT_EQ(counted([&] { a.Active = 1; }), 1u);
+  EXPECT_EQ(counted([&] { a.Active = 1; }), 0u);
+  EXPECT_EQ(counted([&] { ObjectCore copy(a); }), 2u);  // made set, destroyed set
+  EXPECT_EQ(counted([&] { ObjectCore off; }), 0u);
+  ObjectCore b;
+  EXPECT_EQ(counted([&] { b = a; }), 1u);
+  EXPECT_EQ(counted([&] { b = a; }), 0u);
+  EXPECT_EQ(counted([&] { a.Active = 0; }), 1u);
+  EXPECT_EQ(b.Active, 1);
+  EXPECT_EQ(a.Active, 0);
+}
+
+}  // namespace

@@ -54,14 +54,15 @@ TEST_F(PlayFrameTest, AutoScrollPushesThePlayerIntoABlockAndCrushesIt) {
   Frame();  // frame 81
   EXPECT_EQ(ThePlayer.Dead, 1);
   EXPECT_TRUE(Played(SoundId::Scream));
-  EXPECT_DOUBLE_EQ(ThePlayer.X, 1104.0);  // back where the substep began
+  // The view's edge on the left, the block on the right: the solid-character
+  // step finds both contacts before the rechecks do.
+  EXPECT_DOUBLE_EQ(ThePlayer.X, 1105.0);
   const std::string log = Debug();
-  EXPECT_TRUE(Has(log, "Quomel.LRUD = 1,1,"));
-  EXPECT_TRUE(Has(log, "Dead4"));
-  EXPECT_LT(log.find("Quomel.LRUD"), log.find("Dead4"));
+  EXPECT_TRUE(Has(log, "Dead1"));
+  EXPECT_FALSE(Has(log, "Quomel.LRUD"));
   // Dead, nothing but the camera and the enemy shots move on.
   Frame();
-  EXPECT_DOUBLE_EQ(ThePlayer.X, 1104.0);
+  EXPECT_DOUBLE_EQ(ThePlayer.X, 1105.0);
   EXPECT_DOUBLE_EQ(scene.AxisX.Position, 1106.0);
 }
 

@@ -338,7 +338,7 @@ bool Actor::Warp(const ActionState& s, const Actor& player) {
 }
 
 void Actor::AgeHitMemory() {
-  if (!Memory) return;
+  if (!Memory || Memory->empty()) return;
   HitMemory& m = *Memory;
   for (HitMemoryEntry& e : m) --e.SubstepsLeft;
   std::erase_if(m, [](const HitMemoryEntry& e) { return e.SubstepsLeft <= 0; });

@@ -179,7 +179,7 @@ class Actor : public ObjectCore {
   double BarChange = 0.0;
   double BarChangeStep = 0.0;
   std::int32_t BarLength = 0;
-  OwnedList<HitMemory> Memory;
+  InlineOwnedList<HitMemory> Memory;
   std::int32_t Transparent = 0;
   std::int32_t HiddenByAction = 0;
   HitRecord HitBox1;  // contact with other bodies

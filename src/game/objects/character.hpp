@@ -5,6 +5,7 @@
 // switches, speeds) and up to 12 action pages.
 #include <cstdint>
 #include <list>
+#include <utility>
 
 #include "game/objects/actor.hpp"
 #include "game/objects/item.hpp"
@@ -16,6 +17,21 @@ struct SD;
 constexpr int kActivationA = 0;
 constexpr int kActivationB = 1;
 constexpr int kActivationAll = 2;
+
+// What a trigger code asks of the player: A kinds test anew every time, B
+// kinds latch once they held.
+enum TriggerType {
+  kTriggerAlways = 0,
+  kTriggerWhileRidden = 1,
+  kTriggerOnceRidden = 2,
+  kTriggerNearA = 3,
+  kTriggerNearB = 4,
+  kTriggerAheadA = 5,
+  kTriggerAheadB = 6,
+};
+
+// The action types of a page (byte 0).
+using ActionType = ActionTypeId;
 
 class Character : public Actor {
  public:
@@ -40,6 +56,10 @@ class Character : public Actor {
   static void DecodeTrigger(int& range, int& type, std::int8_t code);
   bool ActionTriggered(Actor& player, ActionState& s);
   void CopyForProbe(const Character& from);
+  // The part of from that the moves read and write (the object part, the
+  // pushes, the floor, the ride link, the definition): what a look-ahead
+  // probe needs, copied without touching the rest.
+  void CopyMovementFrom(const Character& from);
   Item* DropItem() override;
   int AfterMoveX() override;
   int AfterMoveY() override;
@@ -59,8 +79,19 @@ class Character : public Actor {
 
   bool IsSolid() const { return Definition.BlockLike == 1; }
 
+  // Where Draw takes the character's picture from: the sheet's base slot
+  // (before the system-memory choice) and the cell, for an animation value;
+  // a slot of -1 when the graphic has no sheet.
+  struct SheetCell {
+    int Slot = -1;
+    int X = 0;
+    int Y = 0;
+  };
+  SheetCell SheetCellFor(int value) const;
+
+  // Every substep reads the fields from here to Actions; the drop item, read
+  // only at a death, comes last, out of the way.
   std::int32_t PatternFlag = 0;
-  Item CarriedItem;  // the drop item, left when the character dies
   std::uint32_t AppearanceMask = 0;
   std::uint32_t ActivationBit = 0;
   std::int32_t ActivationKind = 0;
@@ -81,6 +112,10 @@ class Character : public Actor {
   std::int32_t ActivatedOnce = 0;
   std::int32_t Jumped = 0;
   OwnedList<ActionList> Actions;
+  // Entries of Actions when BuildActions made it: most characters have none,
+  // and their substeps need not look.
+  std::int32_t ActionCount = 0;
+  Item CarriedItem;  // the drop item, left when the character dies
 };
 
 // Characters by value in nodes that never move, so the scene's faction lists
@@ -89,6 +124,30 @@ using CharacterListRec = std::list<Character>;
 
 // 0 flying, 1 walking, 2 attacking.
 extern const AnimTable CharacterAnimSequences;
+
+// The scene's indexes of the character list are made again after a
+// character came (or a solid one moved).
+void NoteCharacterAdded();
+
+// The creation order of every character, from a stage cell or summoned: a
+// temporary set up from data is placed by place (false: not kept), copied to
+// the end of list, and the stored copy gets its movement, hit memory and
+// actions. Characters enter the list only this way. The stored character,
+// or null.
+template <typename Place>
+Character* AddCharacter(CharacterListRec& list, int identity, CharacterData& data,
+                        const Item* dropItem, Place&& place) {
+  Character made;
+  made.Setup(identity, data, dropItem);
+  if (!place(made)) return nullptr;
+  list.push_back(std::move(made));
+  NoteCharacterAdded();
+  Character& stored = list.back();
+  stored.SetupMovement();
+  stored.InitHitMemory();
+  stored.BuildActions();
+  return &stored;
+}
 
 // Decrements the counter; at 0 or below it stores 0 and returns true.
 bool CountDown(int& counter);

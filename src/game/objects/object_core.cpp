@@ -15,15 +15,6 @@ double Substeps() { return StageHeader.SubstepsF; }
 
 }  // namespace
 
-int TruncInt(double v) {
-  constexpr double lo = std::numeric_limits<int>::min();
-  constexpr double hi = std::numeric_limits<int>::max();
-  if (std::isnan(v)) return 0;
-  if (v <= lo) return std::numeric_limits<int>::min();
-  if (v >= hi) return std::numeric_limits<int>::max();
-  return static_cast<int>(v);
-}
-
 ObjectCore::ObjectCore() = default;
 ObjectCore::~ObjectCore() = default;
 

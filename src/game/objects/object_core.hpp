@@ -3,9 +3,12 @@
 // in play-grid pixels, covered cells, screen box, velocities and drawing
 // state, with the clamps, moves and tests all objects share, and the free
 // helpers of the physics (jumps, knockback, per-substep values, sines).
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/anim_cursor.hpp"
+#include "game/objects/counted_flag.hpp"
 
 // Covered play-grid cells, inclusive.
 struct CellSpan {
@@ -93,7 +96,14 @@ constexpr int kCellPixels = 32;
 
 // Truncation toward zero; values beyond the int range are held at its ends
 // and NaN gives 0, so a runaway value cannot make the conversion undefined.
-int TruncInt(double v);
+inline int TruncInt(double v) {
+  constexpr double lo = std::numeric_limits<int>::min();
+  constexpr double hi = std::numeric_limits<int>::max();
+  if (std::isnan(v)) return 0;
+  if (v <= lo) return std::numeric_limits<int>::min();
+  if (v >= hi) return std::numeric_limits<int>::max();
+  return static_cast<int>(v);
+}
 // The grid column or row of a pixel coordinate.
 inline int CellOf(double v) { return TruncInt(v) >> 5; }
 
@@ -162,7 +172,7 @@ class ObjectCore {
   std::int32_t Facing = 0;  // 1 right, 0 left
   std::int32_t Flying = 0;
   std::uint8_t BlockMode = kBlockPass;
-  std::int32_t Active = 0;
+  CountedFlag Active;  // counted: the hit rules keep the active objects between passes
   std::int32_t SinePhase = 0;  // substeps, for the wave motions
 
  protected:

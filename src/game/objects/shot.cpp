@@ -336,7 +336,8 @@ ShotList::iterator ShotList::Remove(const Shot* shot) {
 }
 
 void AttackList::Register(Shot& shot) {
-  push_back(&shot);
+  ++changes_;
+  Base::push_back(&shot);
   shot.Place.attacks_ = this;
   shot.Place.entry_ = std::prev(end());
 }
@@ -345,7 +346,8 @@ AttackList::iterator AttackList::Remove(const Shot* shot) {
   if (shot == nullptr || shot->Place.attacks_ != this) return end();
   const iterator entry = shot->Place.entry_;
   const_cast<Shot*>(shot)->Place.attacks_ = nullptr;
-  return erase(entry);
+  ++changes_;
+  return Base::erase(entry);
 }
 
 void Actor::KnockbackFromShot(const Shot& shot) {

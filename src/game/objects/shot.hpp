@@ -5,8 +5,10 @@
 // in both, so taking it out never searches, and both lists keep their order.
 #include <cstdint>
 #include <list>
+#include <utility>
 #include <vector>
 
+#include "game/objects/counted_flag.hpp"
 #include "game/objects/object_core.hpp"
 #include "stage/stage_model.hpp"
 
@@ -85,7 +87,7 @@ class Shot : public ObjectCore {
   std::int32_t IsShot = 0;  // 0: a sword strike
   std::int32_t Life = 0;    // substeps left, for a shot with a range
   std::int32_t PassesBlocks = 0;
-  std::int32_t CancelsAttacks = 0;
+  CountedFlag CancelsAttacks;  // counted, as Active
   std::int32_t WideMargin = 0;   // a character's shot: dropped a screen further out
   std::int32_t MotionState = 0;  // a strike's age in substeps
   ShotHitList HitList;
@@ -116,12 +118,63 @@ class ShotList : public std::list<Shot> {
 };
 
 // One faction's attacks: pointers to shots stored in the shot lists. Shots
-// come in through ShotList::Add and go out through Remove.
+// come in through ShotList::Add and go out through Remove; Register, Remove
+// and clear are the only changes, and every change of every attack list is
+// counted, so the hit rules can keep what they gathered from the lists until
+// a list changes.
 class AttackList : public std::list<Shot*> {
+  using Base = std::list<Shot*>;
+
  public:
+  AttackList() { ++changes_; }
+  AttackList(const AttackList& other) : Base(other) { ++changes_; }
+  AttackList(AttackList&& other) noexcept : Base(std::move(other)) { ++changes_; }
+  AttackList& operator=(const AttackList& other) {
+    ++changes_;
+    Base::operator=(other);
+    return *this;
+  }
+  AttackList& operator=(AttackList&& other) noexcept {
+    ++changes_;
+    Base::operator=(std::move(other));
+    return *this;
+  }
+  ~AttackList() { ++changes_; }
+
   void Register(Shot& shot);
   // Takes the shot out; the position after it, or end() when it is not here.
   iterator Remove(const Shot* shot);
+  void clear() noexcept {
+    ++changes_;
+    Base::clear();
+  }
+
+  // Changes of every attack list so far.
+  static std::uint64_t Changes() { return changes_; }
+
+  // The list's own changes, not counted, are closed.
+  template <typename... A> void push_back(A&&...) = delete;
+  template <typename... A> void push_front(A&&...) = delete;
+  template <typename... A> void emplace_back(A&&...) = delete;
+  template <typename... A> void emplace_front(A&&...) = delete;
+  template <typename... A> void emplace(A&&...) = delete;
+  template <typename... A> void insert(A&&...) = delete;
+  template <typename... A> void erase(A&&...) = delete;
+  template <typename... A> void pop_back(A&&...) = delete;
+  template <typename... A> void pop_front(A&&...) = delete;
+  template <typename... A> void splice(A&&...) = delete;
+  template <typename... A> void remove(A&&...) = delete;
+  template <typename... A> void remove_if(A&&...) = delete;
+  template <typename... A> void unique(A&&...) = delete;
+  template <typename... A> void merge(A&&...) = delete;
+  template <typename... A> void sort(A&&...) = delete;
+  template <typename... A> void reverse(A&&...) = delete;
+  template <typename... A> void resize(A&&...) = delete;
+  template <typename... A> void assign(A&&...) = delete;
+  template <typename... A> void swap(A&&...) = delete;
+
+ private:
+  inline static std::uint64_t changes_ = 0;
 };
 
 // The shots' animations: 0 the sword strike, 1 a projectile.

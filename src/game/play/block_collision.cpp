@@ -210,7 +210,9 @@ int PlayScene::CollideFloor(Actor& object) {
   }
   ++object.FallCounter;
   if (object.FallCounter >= StageHeader.FallCounterLimit) {
-    if (Player* player = dynamic_cast<Player*>(&object)) {
+    // Only the player's own flags differ; a character never is one.
+    Player* player = IsPlayer(object) ? dynamic_cast<Player*>(&object) : nullptr;
+    if (player != nullptr) {
       if (!player->Riding) {
         player->JumpReady = 1;
         player->Falling = 1;

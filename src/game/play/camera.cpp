@@ -90,6 +90,3 @@ void ScrollAxis::SetSpeed(std::int8_t value) {
   }
 }
 
-bool PlayScene::IsFlagActive(std::uint32_t mask) const {
-  return mask == 0 || (mask & SwitchBits) != 0;
-}

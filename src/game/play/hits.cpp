@@ -9,6 +9,9 @@
 // pass, so they are put in bucket grids once and each attack or body finds
 // its partners there, taken in list order; the player, whom an item applied
 // mid-pass may warp, scale or resize, is tested where it stands in its list.
+// Which objects take part is kept between passes (HitRoster), so a pass
+// looks at the objects on screen and, for cancelling, at the boxes of the
+// attacks that may meet a cancelling one, not at every object of the lists.
 #include "game/play/hits.hpp"
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include "core/sound.hpp"
 #include "game/game_globals.hpp"
 #include "game/play/hit_grid.hpp"
+#include "game/play/hit_roster.hpp"
 #include "game/play/play_scene.hpp"
 #include "stage/stage_globals.hpp"
 
@@ -76,6 +80,30 @@ struct BodyRef {
   bool hard;  // solid without hit points
 };
 
+// The pass reads a few fields spread over each object, most of them on
+// lines no longer in the nearest caches: the lines are asked for some
+// objects ahead, so that their waits overlap.
+constexpr std::size_t kAhead = 6;
+
+void PrefetchBody(const Actor& a) {
+  __builtin_prefetch(&a.Identity);
+  __builtin_prefetch(&a.Active);
+  __builtin_prefetch(&a.Dead);
+  __builtin_prefetch(&a.Definition.BlockLike);
+  __builtin_prefetch(&a.Definition.Impact);
+  __builtin_prefetch(&a.Memory);
+  __builtin_prefetch(&a.HitBox1.Box.Bottom);
+  __builtin_prefetch(&a.HitBox2.Box.Bottom);
+}
+
+void PrefetchAttack(const Shot& s) {
+  __builtin_prefetch(&s.X);
+  __builtin_prefetch(&s.Bottom);
+  __builtin_prefetch(&s.Active);
+  __builtin_prefetch(&s.HitList);
+  __builtin_prefetch(&s.Page.CharacterPenetration);
+}
+
 void ReadBody(BodyRef& b) {
   const Actor& a = *b.actor;
   b.box1 = a.HitBox1.Box;
@@ -89,32 +117,29 @@ void ReadBody(BodyRef& b) {
   b.hard = IsSolidWithoutHp(a);
 }
 
-// A shot of the pass; its box and bytes hold for the whole pass. Made
-// without zeroing: a pass fills every field.
+// An active shot of the pass; its box and bytes hold for the whole pass.
+// Made without zeroing: a pass fills every field.
 struct AttackRef {
   AttackRef() {}
   Shot* shot;
   HitBox box;
-  int faction;   // the attack list it is in
-  int position;  // its place there
+  std::uint32_t number;  // in the roster
   int damage;
   int impact;
   int acquired;
-  bool active;
-  bool cancels;
   bool passes;
   bool sword;
   bool pierces;
-  bool boxed;    // box read
-  bool removed;  // taken out by this pass
 };
 
 // The storage of a pass, kept for the next.
 struct HitScratch {
+  HitRoster roster;
   std::vector<BodyRef> bodies;  // living, active characters by faction and place
   std::vector<BodyRef> figures;  // the player, by faction and place
-  std::vector<AttackRef> attacks;  // every shot by faction and place
+  std::vector<AttackRef> attacks;  // the active shots by faction and place
   std::vector<std::uint32_t> activeAttacks[kFactions];
+  std::vector<std::uint8_t> removed;  // by roster number: taken out by this pass
   HitGrid targets;   // hit boxes 2 of the characters
   HitGrid contacts;  // hit boxes 1 of the characters that are not solid
   HitGrid cancellers;
@@ -124,8 +149,10 @@ struct HitScratch {
   std::vector<std::uint32_t> cursor;
   std::vector<std::uint32_t> bodyOrder[kFactions];  // characters that can touch, by faction
   struct CancelPair {
-    std::uint32_t d;
+    std::uint32_t d;  // roster numbers, d of the lower faction
     std::uint32_t e;
+    std::uint8_t df;  // their factions
+    std::uint8_t ef;
   };
   std::vector<CancelPair> cancelPairs;
   std::vector<std::uint32_t> removedShots;
@@ -164,27 +191,31 @@ class HitPass {
   }
 
  private:
-  // Every body and attack once, into the pass's own arrays. An inactive
-  // character is looked at for its flag alone.
+  // The bodies and attacks that take part, into the pass's own arrays.
   void Gather() {
+    HitRoster& roster = s_.roster;
+    roster.Refresh(scene_, player_);
     s_.bodies.clear();
     s_.figures.clear();
     s_.attacks.clear();
     s_.removedShots.clear();
+    s_.removed.assign(roster.AttackCount(), 0);
     s_.targets.Clear();
     s_.contacts.Clear();
     for (int j = 0; j < kFactions; ++j) {
-      const BodyList& list = scene_.BodyListAt(j);
-      for (std::size_t q = 0; q < list.size(); ++q) {
-        Actor* a = list[q];
-        const bool figure = a == &player_;
-        // Most bodies are off screen: their flag is all that is read.
-        if (!figure && (!a->Active || a->Dead)) continue;
-        BodyRef& ref = (figure ? s_.figures : s_.bodies).emplace_back();
+      const std::vector<HitRoster::Body>& members = roster.Bodies(j);
+      for (std::size_t q = 0; q < members.size(); ++q) {
+        if (q + kAhead < members.size()) PrefetchBody(*members[q + kAhead].actor);
+        const HitRoster::Body& member = members[q];
+        Actor* a = member.actor;
+        if (!member.figure && (!a->Active || a->Dead)) continue;
+        // Its memory, which the contacts read.
+        if (a->Memory && !a->Memory->empty()) __builtin_prefetch(a->Memory->data());
+        BodyRef& ref = (member.figure ? s_.figures : s_.bodies).emplace_back();
         ref.actor = a;
         ref.faction = j;
-        ref.position = static_cast<int>(q);
-        if (figure) continue;
+        ref.position = member.position;
+        if (member.figure) continue;
         ReadBody(ref);
         const auto id = static_cast<std::uint32_t>(s_.bodies.size() - 1);
         s_.targets.Add(ref.box2, id);
@@ -193,52 +224,26 @@ class HitPass {
     }
     s_.targets.Build();
     s_.contacts.Build();
-    // The attack lists are linked lists, and following one is a chain of
-    // waits on memory: the eight are followed side by side, a step of each
-    // in turn, so their waits overlap. Entries keep the order of faction and
-    // place.
-    AttackList::iterator at[kFactions];
-    AttackList::iterator end[kFactions];
-    std::size_t first[kFactions];
-    std::size_t next[kFactions];
-    std::size_t total = 0;
     for (int i = 0; i < kFactions; ++i) {
-      AttackList& list = scene_.AttackListAt(i);
-      at[i] = list.begin();
-      end[i] = list.end();
-      first[i] = next[i] = total;
-      total += list.size();
       s_.activeAttacks[i].clear();
-    }
-    s_.attacks.resize(total);
-    for (bool more = true; more;) {
-      more = false;
-      for (int i = 0; i < kFactions; ++i) {
-        if (at[i] == end[i]) continue;
-        more = true;
-        Shot* shot = *at[i]++;
-        const std::size_t index = next[i]++;
-        AttackRef& ref = s_.attacks[index];
+      const std::vector<std::uint32_t>& active = roster.ActiveAttacks(i);
+      for (std::size_t q = 0; q < active.size(); ++q) {
+        if (q + kAhead < active.size()) PrefetchAttack(*roster.AttackAt(active[q + kAhead]));
+        const std::uint32_t n = active[q];
+        Shot* shot = roster.AttackAt(n);
+        if (!shot->Active) continue;
+        if (!shot->HitList.empty()) __builtin_prefetch(shot->HitList.data());
+        s_.activeAttacks[i].push_back(static_cast<std::uint32_t>(s_.attacks.size()));
+        AttackRef& ref = s_.attacks.emplace_back();
         ref.shot = shot;
-        ref.faction = i;
-        ref.position = static_cast<int>(index - first[i]);
-        ref.cancels = shot->CancelsAttacks != 0;
-        ref.removed = false;
-        // The box only when the rules will want it here; step 3 reads the
-        // others later through the pointers, without the chain.
-        ref.active = shot->Active != 0;
-        ref.boxed = ref.active || ref.cancels;
-        if (ref.boxed) ref.box = BodyBox(*shot);
-        ref.damage = ref.impact = ref.acquired = 0;
-        ref.passes = ref.sword = ref.pierces = false;
-        if (!ref.active) continue;
+        ref.number = n;
+        ref.box = BodyBox(*shot);
         ref.damage = shot->Page.Damage;
         ref.impact = shot->Page.Impact;
         ref.acquired = shot->Page.AcquiredItem;
         ref.passes = shot->PassesBlocks != 0;
         ref.sword = shot->IsShot == 0;
         ref.pierces = shot->Page.CharacterPenetration != 0;
-        s_.activeAttacks[i].push_back(static_cast<std::uint32_t>(index));
       }
     }
   }
@@ -287,7 +292,7 @@ class HitPass {
           std::uint32_t& at = s_.cursor[k];
           const std::uint32_t end = s_.candidateStart[k + 1];
           while (at < end && s_.bodies[s_.candidates[at]].faction < j) ++at;
-          if (m.removed) continue;
+          if (s_.removed[m.number]) continue;
           bool spent = false;
           // The characters of faction j this attack overlaps, with the
           // figures of faction j at their places among them.
@@ -309,7 +314,7 @@ class HitPass {
             }
             if (r != kGoOn) return r;
           }
-          if (spent) RemoveShot(mine[k]);
+          if (spent) RemoveShot(m.number);
         }
       }
     }
@@ -318,7 +323,7 @@ class HitPass {
 
   // One attack on one body; spent is set when the attack is used up.
   int Strike(const AttackRef& m, BodyRef& v, bool& spent) {
-    if (!m.active || !v.active || v.dead) return kGoOn;
+    if (!v.active || v.dead) return kGoOn;
     if (v.hard && m.passes) return kGoOn;
     if (!HitBox::Overlaps(v.box2, m.box)) return kGoOn;
     Shot& shot = *m.shot;
@@ -497,39 +502,50 @@ class HitPass {
 
   // Overlapping attacks of two factions where one cancels: the pairs come
   // from the cancelling attacks' grid, then are walked in the rules' order.
+  // Inactive attacks take part too, so every attack of a faction that faces
+  // a cancelling one of another is looked at; the other factions' are not.
   void CancelAttacks() {
+    const HitRoster& roster = s_.roster;
     HitGrid& grid = s_.cancellers;
     grid.Clear();
-    for (std::uint32_t a = 0; a < s_.attacks.size(); ++a) {
-      if (s_.attacks[a].cancels && !s_.attacks[a].removed) grid.Add(s_.attacks[a].box, a);
+    unsigned cancelling = 0;  // factions with a cancelling attack
+    for (std::uint32_t n : roster.Cancellers()) {
+      if (s_.removed[n]) continue;
+      grid.Add(BodyBox(*roster.AttackAt(n)), n);
+      cancelling |= 1u << roster.FactionOf(n);
     }
     grid.Build();
     if (grid.Empty()) return;
     s_.cancelPairs.clear();
-    for (AttackRef& a : s_.attacks) {
-      if (!a.boxed) a.box = BodyBox(*a.shot);
-    }
-    for (std::uint32_t x = 0; x < s_.attacks.size(); ++x) {
-      const AttackRef& sx = s_.attacks[x];
-      if (sx.removed) continue;
-      grid.Query(sx.box, [&](std::uint32_t y) {
-        const AttackRef& sy = s_.attacks[y];
-        if (sy.faction == sx.faction) return;
-        if (sx.cancels && y < x) return;  // both cancel: the pair is met from each side
-        if (sx.faction < sy.faction) {
-          s_.cancelPairs.push_back({x, y});
-        } else {
-          s_.cancelPairs.push_back({y, x});
+    for (int f = 0; f < kFactions; ++f) {
+      if ((cancelling & ~(1u << f)) == 0) continue;
+      const std::uint32_t from = roster.FirstAttack(f);
+      const std::uint32_t to = roster.FirstAttack(f + 1);
+      for (std::uint32_t x = from; x < to; ++x) {
+        // The boxes are scattered over the heap: asked for ahead.
+        if (x + 4 * kAhead < to) {
+          const Shot* ahead = roster.AttackAt(x + 4 * kAhead);
+          __builtin_prefetch(&ahead->X);
+          __builtin_prefetch(&ahead->Bottom);
         }
-      });
+        if (s_.removed[x]) continue;
+        const bool xCancels = roster.Cancels(x);
+        grid.Query(BodyBox(*roster.AttackAt(x)), [&](std::uint32_t y) {
+          const int g = roster.FactionOf(y);
+          if (g == f) return;
+          if (xCancels && y < x) return;  // both cancel: the pair is met from each side
+          if (f < g) {
+            s_.cancelPairs.push_back({x, y, static_cast<std::uint8_t>(f), static_cast<std::uint8_t>(g)});
+          } else {
+            s_.cancelPairs.push_back({y, x, static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(f)});
+          }
+        });
+      }
     }
-    // Attack entries are numbered by faction and place, so this is the
-    // rules' order: faction j, faction k, attack d of j, attack e of k.
-    std::sort(s_.cancelPairs.begin(), s_.cancelPairs.end(), [&](const auto& p, const auto& q) {
-      if (s_.attacks[p.d].faction != s_.attacks[q.d].faction) return p.d < q.d;
-      const int pk = s_.attacks[p.e].faction;
-      const int qk = s_.attacks[q.e].faction;
-      if (pk != qk) return pk < qk;
+    // The rules' order: faction j, faction k, attack d of j, attack e of k.
+    std::sort(s_.cancelPairs.begin(), s_.cancelPairs.end(), [](const auto& p, const auto& q) {
+      if (p.df != q.df) return p.df < q.df;
+      if (p.ef != q.ef) return p.ef < q.ef;
       if (p.d != q.d) return p.d < q.d;
       return p.e < q.e;
     });
@@ -537,15 +553,14 @@ class HitPass {
     while (i < s_.cancelPairs.size()) {
       // One attack d against the attacks of one faction k.
       const std::uint32_t d = s_.cancelPairs[i].d;
-      const int k = s_.attacks[s_.cancelPairs[i].e].faction;
+      const int k = s_.cancelPairs[i].ef;
       bool marked = false;
-      for (; i < s_.cancelPairs.size() && s_.cancelPairs[i].d == d &&
-             s_.attacks[s_.cancelPairs[i].e].faction == k;
+      for (; i < s_.cancelPairs.size() && s_.cancelPairs[i].d == d && s_.cancelPairs[i].ef == k;
            ++i) {
         const std::uint32_t e = s_.cancelPairs[i].e;
-        if (s_.attacks[d].removed || s_.attacks[e].removed) continue;
-        if (s_.attacks[d].cancels) marked = true;
-        if (s_.attacks[e].cancels) RemoveShot(e);
+        if (s_.removed[d] || s_.removed[e]) continue;
+        if (roster.Cancels(d)) marked = true;
+        if (roster.Cancels(e)) RemoveShot(e);
       }
       if (marked) RemoveShot(d);
     }
@@ -553,18 +568,26 @@ class HitPass {
 
   // ---- removal
 
-  void RemoveShot(std::uint32_t a) {
-    s_.attacks[a].removed = true;
-    s_.removedShots.push_back(a);
+  // n is the attack's roster number.
+  void RemoveShot(std::uint32_t n) {
+    s_.removed[n] = 1;
+    s_.removedShots.push_back(n);
   }
 
-  // The shots taken out by the pass leave their attack lists and shot lists.
+  // The shots taken out by the pass leave their attack lists and shot lists,
+  // and the roster, which stays in step unless something else changed.
   void Flush() {
-    for (std::uint32_t a : s_.removedShots) {
-      const AttackRef& ref = s_.attacks[a];
-      Shot* shot = ref.shot;
-      scene_.AttackListAt(ref.faction).Remove(shot);
+    HitRoster& roster = s_.roster;
+    const bool inStep = roster.Unchanged();
+    for (std::uint32_t n : s_.removedShots) {
+      Shot* shot = roster.AttackAt(n);
+      scene_.AttackListAt(roster.FactionOf(n)).Remove(shot);
       (shot->Kind == kKindPlayer ? ThePlayer.Shots : scene_.EnemyShots).Remove(shot);
+    }
+    if (inStep) {
+      roster.Drop(s_.removedShots);
+    } else {
+      roster.Forget();
     }
     s_.removedShots.clear();
   }

@@ -96,6 +96,7 @@ void PlayScene::PlayFrame() {
   for (int i = 1; i <= StageHeader.Substeps; ++i) {
     SubstepIndex = i;
     if (!RunSubstep()) return;
+    if (SubstepWatcher) SubstepWatcher(*this);
   }
   DrawPlay(0, 1);
 }

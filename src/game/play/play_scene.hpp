@@ -14,6 +14,7 @@
 #include "game/objects/player.hpp"
 #include "game/objects/shot.hpp"
 #include "game/play/camera.hpp"
+#include "game/play/solid_index.hpp"
 #include "stage/stage_model.hpp"
 
 struct InputState;
@@ -106,7 +107,7 @@ class PlayScene {
                        const CharacterData& data, const Item* dropItem);
 
   // camera.cpp
-  bool IsFlagActive(std::uint32_t mask) const;
+  bool IsFlagActive(std::uint32_t mask) const { return mask == 0 || (mask & SwitchBits) != 0; }
 
   // player_input.cpp
   void ApplyPlayerInput(Player& player, InputState& input);
@@ -140,6 +141,8 @@ class PlayScene {
   bool IsOnSolidCharacter(const Actor& object);
   bool IsCrushed(const Actor& object, const HitBox& entryBox);
   int RideCharacter(Actor& object, CharacterListRec& list);
+  // The first character of CharacterList with that identity, or null.
+  Character* CharacterWithIdentity(int identity);
 
   // item.cpp (the scene's item rules)
   int TouchItems(Player& player, ItemListRec& items);
@@ -212,6 +215,13 @@ class PlayScene {
   // A stage is set up to be played and drawn.
   bool StageReady = false;
 
+  // Characters: the index the solid-character queries and the ride links go
+  // through (off: plain scans of the list, which give the same results), and
+  // a watcher called after every substep that ran to its end.
+  bool UseSolidIndex = true;
+  SolidCharacterIndex SolidIndex;
+  void (*SubstepWatcher)(PlayScene& scene) = nullptr;
+
  private:
   // play_substeps.cpp: the steps of one frame; false when the frame ends.
   bool RunSubstep();
@@ -225,6 +235,10 @@ class PlayScene {
   bool MovePlayer();
   bool MoveOtherCharacters();
   bool MoveCharacters(bool solid);
+  // One character's turn of a move pass; it moves on to the next position.
+  // False when the frame ends; erased tells whether the character went.
+  bool MoveCharacter(CharacterListRec::iterator& it, bool solid, bool& erased);
+  std::vector<CharacterListRec::iterator> SolidPass;
   void MovePlayerShots();
   void MoveEnemyShots();
   void MoveShots(ShotList& shots, bool swordTest);

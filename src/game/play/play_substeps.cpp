@@ -1,5 +1,7 @@
 // The steps of a play frame and of each physics substep, in the order the
 // frame runs them.
+#include <iterator>
+
 #include "core/input.hpp"
 #include "core/logs.hpp"
 #include "core/scene_ids.hpp"
@@ -59,20 +61,32 @@ bool PlayScene::ReplayInput() {
 
 void PlayScene::AgeHitMemories() {
   ThePlayer.AgeHitMemory();
-  for (Character& c : CharacterList) c.AgeHitMemory();
+  // The characters age in ActivateObjects.
 }
 
 void PlayScene::ActivateObjects() {
   ThePlayer.Active = 1;
   ActivationWord = 0;
-  for (Character& c : CharacterList) {
+  // One pass does a character's steps 2 to 4 (nothing of one character
+  // depends on another's): the list is long, and read once instead of four
+  // times.
+  for (auto it = CharacterList.begin(); it != CharacterList.end(); ++it) {
+    Character& c = *it;
+    // The next one's hit memory is asked for early: only its pointer finds
+    // it, and the miss then overlaps this character's work.
+    if (auto next = std::next(it); next != CharacterList.end()) {
+      if (const HitMemory* m = next->Memory.get()) __builtin_prefetch(m);
+    }
+    c.AgeHitMemory();
     if (!IsFlagActive(c.AppearanceMask)) {
       c.Active = 0;
       c.InView = 0;
-      continue;
+    } else {
+      c.Active = c.IsOnScreen() ? 1 : 0;
+      c.InView = c.ApplySwitch(ActivationWord) ? 1 : 0;
     }
-    c.Active = c.IsOnScreen() ? 1 : 0;
-    c.InView = c.ApplySwitch(ActivationWord) ? 1 : 0;
+    c.ClearContacts();
+    c.SaveBox();
   }
   for (int i = 0; i < ItemCount(ItemList); ++i) {
     Item& item = ItemAt(ItemList, i);
@@ -83,14 +97,33 @@ void PlayScene::ActivateObjects() {
 }
 
 void PlayScene::ClearContactsAndSaveBoxes() {
+  // The characters' part ran in ActivateObjects.
   ThePlayer.ClearContacts();
-  for (Character& c : CharacterList) c.ClearContacts();
   ThePlayer.SaveBox();
   ThePlayer.SaveFacing();
-  for (Character& c : CharacterList) c.SaveBox();
 }
 
-bool PlayScene::MoveSolidCharacters() { return MoveCharacters(true); }
+bool PlayScene::MoveSolidCharacters() {
+  if (!UseSolidIndex) return MoveCharacters(true);
+  // The solid characters, found without reading the others, in list order;
+  // those that come during the pass are at the list's end and follow.
+  SolidPass = SolidIndex.SolidPositions(CharacterList);
+  const std::size_t before = CharacterList.size();
+  std::size_t gone = 0;
+  for (CharacterListRec::iterator it : SolidPass) {
+    bool erased = false;
+    if (!MoveCharacter(it, true, erased)) return false;
+    if (erased) ++gone;
+  }
+  const std::size_t arrived = CharacterList.size() - (before - gone);
+  if (arrived == 0) return true;
+  auto it = std::prev(CharacterList.end(), static_cast<std::ptrdiff_t>(arrived));
+  while (it != CharacterList.end()) {
+    bool erased = false;
+    if (!MoveCharacter(it, true, erased)) return false;
+  }
+  return true;
+}
 
 bool PlayScene::MoveOtherCharacters() { return MoveCharacters(false); }
 
@@ -98,55 +131,63 @@ bool PlayScene::MoveOtherCharacters() { return MoveCharacters(false); }
 // the player, riding, pushed and crushed by them.
 bool PlayScene::MoveCharacters(bool solid) {
   for (auto it = CharacterList.begin(); it != CharacterList.end();) {
-    Character& c = *it;
-    if (c.IsSolid() != solid || c.Dead || !IsFlagActive(c.AppearanceMask) ||
-        !c.SwitchTest(ActivationWord)) {
-      ++it;
-      continue;
-    }
-    if (c.UpdateActions(ThePlayer, EnemyShots)) {
-      // Killed by its own action: gone at once, without a death animation.
-      const int result = KillCharacter(c);
-      it = EraseCharacter(it);
-      if (result != kGoOn) return false;
-      continue;
-    }
-    if (!solid && c.Riding) RideCharacter(c, CharacterList);
-    bool dying = false;
-    bool leaving = false;
-    if (c.MoveX() == kLeavesGrid) leaving = true;
-    if (CollideBlocksX(c) == kDies) dying = true;
-    c.ApplyGravity();
-    const int vertical = c.MoveY();
-    if (vertical == kFellOut) dying = true;
-    if (vertical == kFlewOut) leaving = true;
-    if (CollideBlocksY(c) == kDies) dying = true;
-    if (!solid) {
-      if (CollideSolidCharacters(c, CharacterList) == kDies) dying = true;
-      RecheckBlocksX(c);
-      RecheckBlocksY(c);
-      if (CrushedBetween(c)) dying = true;
-    }
-    if (dying) {
-      PlaySoundGroup(GroupOf(SoundId::Death), kPlayOnce);
-      const int result = KillCharacter(c);
-      if (result == kStageCleared) {
-        EraseCharacter(it);
-        return false;
-      }
-      if (result != kGoOn) return false;
-      // It stays, dead, until the display has shown its death.
-      ++it;
-      continue;
-    }
-    if (leaving) {
-      it = EraseCharacter(it);
-      continue;
-    }
-    c.DecayHorizontalPush();
-    c.DecayVerticalPush();
-    ++it;
+    bool erased = false;
+    if (!MoveCharacter(it, solid, erased)) return false;
   }
+  return true;
+}
+
+bool PlayScene::MoveCharacter(CharacterListRec::iterator& it, bool solid, bool& erased) {
+  Character& c = *it;
+  if (c.IsSolid() != solid || c.Dead || !IsFlagActive(c.AppearanceMask) ||
+      !c.SwitchTest(ActivationWord)) {
+    ++it;
+    return true;
+  }
+  if (c.UpdateActions(ThePlayer, EnemyShots)) {
+    // Killed by its own action: gone at once, without a death animation.
+    const int result = KillCharacter(c);
+    it = EraseCharacter(it);
+    erased = true;
+    return result == kGoOn;
+  }
+  if (!solid && c.Riding) RideCharacter(c, CharacterList);
+  bool dying = false;
+  bool leaving = false;
+  if (c.MoveX() == kLeavesGrid) leaving = true;
+  if (CollideBlocksX(c) == kDies) dying = true;
+  c.ApplyGravity();
+  const int vertical = c.MoveY();
+  if (vertical == kFellOut) dying = true;
+  if (vertical == kFlewOut) leaving = true;
+  if (CollideBlocksY(c) == kDies) dying = true;
+  if (!solid) {
+    if (CollideSolidCharacters(c, CharacterList) == kDies) dying = true;
+    RecheckBlocksX(c);
+    RecheckBlocksY(c);
+    if (CrushedBetween(c)) dying = true;
+  }
+  if (dying) {
+    PlaySoundGroup(GroupOf(SoundId::Death), kPlayOnce);
+    const int result = KillCharacter(c);
+    if (result == kStageCleared) {
+      it = EraseCharacter(it);
+      erased = true;
+      return false;
+    }
+    if (result != kGoOn) return false;
+    // It stays, dead, until the display has shown its death.
+    ++it;
+    return true;
+  }
+  if (leaving) {
+    it = EraseCharacter(it);
+    erased = true;
+    return true;
+  }
+  c.DecayHorizontalPush();
+  c.DecayVerticalPush();
+  ++it;
   return true;
 }
 

@@ -157,14 +157,10 @@ void PlayScene::CreateCharacter(CharacterListRec& list, int column, int row, int
   const int count = copy.CloneCount + 1;
   for (int i = 0; i < count; ++i) {
     if (list.size() > kObjectCap) break;
-    Character made;
-    made.Setup(*nextIdentity, copy, dropItem);
-    made.PlaceAtCell(column, row);
-    list.push_back(std::move(made));
-    Character& stored = list.back();
-    stored.SetupMovement();
-    stored.InitHitMemory();
-    stored.BuildActions();
+    AddCharacter(list, *nextIdentity, copy, dropItem, [column, row](Character& c) {
+      c.PlaceAtCell(column, row);
+      return true;
+    });
     ++*nextIdentity;
     // Every clone moves faster and farther than the one before.
     AddClamped(copy.Speed, copy.CloneSpeed, &copy.MoveRange, copy.CloneRange);
