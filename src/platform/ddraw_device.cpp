@@ -150,13 +150,34 @@ bool DirectDrawSurface::FillRow(std::uint8_t* row, int n, std::uint32_t value) {
   }
 }
 
+namespace {
+
+// The same loops in a second copy for processors with AVX2, which the
+// compiler vectorises twice as wide.
+template <int kBytes>
+__attribute__((target("avx2"))) void CopyBlockPastKeyWide(std::uint8_t* dst, std::ptrdiff_t dstPitch,
+                                                          const std::uint8_t* src, std::ptrdiff_t srcPitch,
+                                                          int n, int rows, std::uint32_t low,
+                                                          std::uint32_t high) {
+  CopyBlockPastKey<kBytes>(dst, dstPitch, src, srcPitch, n, rows, low, high);
+}
+
+}  // namespace
+
 bool DirectDrawSurface::CopyRectPastKey(std::uint8_t* dst, const std::uint8_t* src,
                                         int srcPitch, int n, int rows, std::uint32_t low,
                                         std::uint32_t high) {
+  const bool wide = owner_->wideRows_;
   switch (BytesPerPixel()) {
-    case 1: CopyBlockPastKey<1>(dst, pitch_, src, srcPitch, n, rows, low, high); return true;
-    case 2: CopyBlockPastKey<2>(dst, pitch_, src, srcPitch, n, rows, low, high); return true;
-    case 4: CopyBlockPastKey<4>(dst, pitch_, src, srcPitch, n, rows, low, high); return true;
+    case 1:
+      (wide ? CopyBlockPastKeyWide<1> : CopyBlockPastKey<1>)(dst, pitch_, src, srcPitch, n, rows, low, high);
+      return true;
+    case 2:
+      (wide ? CopyBlockPastKeyWide<2> : CopyBlockPastKey<2>)(dst, pitch_, src, srcPitch, n, rows, low, high);
+      return true;
+    case 4:
+      (wide ? CopyBlockPastKeyWide<4> : CopyBlockPastKey<4>)(dst, pitch_, src, srcPitch, n, rows, low, high);
+      return true;
     default: return false;
   }
 }

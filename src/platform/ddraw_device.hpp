@@ -231,6 +231,9 @@ class DirectDraw : public RefCounted {
   bool FullScreen() const { return modeSet_; }
   // Fills and blits pixel by pixel instead of by rows, so tests can compare the two.
   void ForceGeneralBlits(bool on) { generalBlits_ = on; }
+  // The keyed row copies in their AVX2 copy where the processor has it (the
+  // default), or in the plain one, so tests can hold both to the general way.
+  void UseWideRows(bool on) { wideRows_ = on && __builtin_cpu_supports("avx2"); }
 
  private:
   friend class DirectDrawSurface;
@@ -254,6 +257,7 @@ class DirectDraw : public RefCounted {
   std::vector<DirectDrawSurface*> surfaces_;
   std::vector<std::uint32_t> frame_;
   bool generalBlits_ = false;
+  bool wideRows_ = __builtin_cpu_supports("avx2");
   std::vector<int> columns_;  // a stretch's source columns, kept between blits
 };
 

@@ -120,45 +120,50 @@ TEST_F(DirectDrawBlitsTest, RowLoopsMatchThePixelByPixelWay) {
     std::uint32_t low, high;
   };
   const Key keys[] = {{"one value", 5, 5}, {"a range", 5, 7}, {"an empty range", 7, 5}};
-  for (int bits : {8, 16, 24, 32}) {
-    plat::DirectDrawSurface* dst = Make(97, 61, bits);
-    plat::DirectDrawSurface* src = Make(50, 40, bits);
-    for (const Key& k : keys) {
-      plat::DDColorKey key{k.low, k.high};
-      ASSERT_EQ(src->SetColorKey(plat::DDCKEY_SRCBLT, &key), plat::DD_OK);
-      const std::string at = std::to_string(bits) + " bits, " + k.name + ", ";
-      // Same size, keyed and opaque, through both calls.
-      for (int x : {0, 3, 47}) {
-        for (int y : {0, 5, 21}) {
-          const plat::Rect part{x % 9, y % 7, x % 9 + 37, y % 7 + 29};
-          ExpectSame(dst, [&] { return dst->BltFast(x, y, src, &part, plat::DDBLTFAST_SRCCOLORKEY); },
-                     at + "keyed BltFast at " + std::to_string(x) + "," + std::to_string(y));
-          ExpectSame(dst, [&] { return dst->BltFast(x, y, src, &part, 0); }, at + "opaque BltFast");
-          const plat::Rect to{x, y, x + 37, y + 29};
-          ExpectSame(dst, [&] { return dst->Blt(&to, src, &part, plat::DDBLT_KEYSRC, nullptr); },
-                     at + "keyed Blt");
+  // The keyed copies in their wide copy (on a processor with AVX2) and their plain one.
+  for (bool wide : {true, false}) {
+    dd_->UseWideRows(wide);
+    for (int bits : {8, 16, 24, 32}) {
+      plat::DirectDrawSurface* dst = Make(97, 61, bits);
+      plat::DirectDrawSurface* src = Make(50, 40, bits);
+      for (const Key& k : keys) {
+        plat::DDColorKey key{k.low, k.high};
+        ASSERT_EQ(src->SetColorKey(plat::DDCKEY_SRCBLT, &key), plat::DD_OK);
+        const std::string at = std::string(wide ? "wide, " : "plain, ") + std::to_string(bits) + " bits, " + k.name + ", ";
+        // Same size, keyed and opaque, through both calls.
+        for (int x : {0, 3, 47}) {
+          for (int y : {0, 5, 21}) {
+            const plat::Rect part{x % 9, y % 7, x % 9 + 37, y % 7 + 29};
+            ExpectSame(dst, [&] { return dst->BltFast(x, y, src, &part, plat::DDBLTFAST_SRCCOLORKEY); },
+                       at + "keyed BltFast at " + std::to_string(x) + "," + std::to_string(y));
+            ExpectSame(dst, [&] { return dst->BltFast(x, y, src, &part, 0); }, at + "opaque BltFast");
+            const plat::Rect to{x, y, x + 37, y + 29};
+            ExpectSame(dst, [&] { return dst->Blt(&to, src, &part, plat::DDBLT_KEYSRC, nullptr); },
+                       at + "keyed Blt");
+          }
+        }
+        // Scaled up, down and both, keyed and opaque.
+        const plat::Rect whole{0, 0, 50, 40};
+        for (const plat::Rect& to : {plat::Rect{1, 2, 96, 60}, plat::Rect{10, 10, 33, 27}, plat::Rect{0, 0, 13, 58}}) {
+          ExpectSame(dst, [&] { return dst->Blt(&to, src, &whole, plat::DDBLT_KEYSRC, nullptr); },
+                     at + "keyed stretch");
+          ExpectSame(dst, [&] { return dst->Blt(&to, src, &whole, 0, nullptr); }, at + "opaque stretch");
         }
       }
-      // Scaled up, down and both, keyed and opaque.
-      const plat::Rect whole{0, 0, 50, 40};
-      for (const plat::Rect& to : {plat::Rect{1, 2, 96, 60}, plat::Rect{10, 10, 33, 27}, plat::Rect{0, 0, 13, 58}}) {
-        ExpectSame(dst, [&] { return dst->Blt(&to, src, &whole, plat::DDBLT_KEYSRC, nullptr); },
-                   at + "keyed stretch");
-        ExpectSame(dst, [&] { return dst->Blt(&to, src, &whole, 0, nullptr); }, at + "opaque stretch");
+      // Fills: a dot, short runs, whole rows, cut to the surface.
+      for (const plat::Rect& r : {plat::Rect{5, 5, 6, 6}, plat::Rect{0, 3, 4, 9}, plat::Rect{2, 0, 97, 61},
+                                  plat::Rect{90, 50, 97, 61}}) {
+        plat::DDBltFx fx{100, 0x12345678};
+        ExpectSame(dst, [&] { return dst->Blt(&r, nullptr, nullptr, plat::DDBLT_COLORFILL, &fx); },
+                   std::to_string(bits) + " bits, fill " + std::to_string(r.left) + "," + std::to_string(r.top));
       }
+      // A block of one surface moved onto itself, down and up.
+      const plat::Rect block{10, 10, 40, 30};
+      ExpectSame(dst, [&] { return dst->BltFast(15, 14, dst, &block, 0); }, std::to_string(bits) + " bits, moved down");
+      ExpectSame(dst, [&] { return dst->BltFast(5, 3, dst, &block, 0); }, std::to_string(bits) + " bits, moved up");
     }
-    // Fills: a dot, short runs, whole rows, cut to the surface.
-    for (const plat::Rect& r : {plat::Rect{5, 5, 6, 6}, plat::Rect{0, 3, 4, 9}, plat::Rect{2, 0, 97, 61},
-                                plat::Rect{90, 50, 97, 61}}) {
-      plat::DDBltFx fx{100, 0x12345678};
-      ExpectSame(dst, [&] { return dst->Blt(&r, nullptr, nullptr, plat::DDBLT_COLORFILL, &fx); },
-                 std::to_string(bits) + " bits, fill " + std::to_string(r.left) + "," + std::to_string(r.top));
-    }
-    // A block of one surface moved onto itself, down and up.
-    const plat::Rect block{10, 10, 40, 30};
-    ExpectSame(dst, [&] { return dst->BltFast(15, 14, dst, &block, 0); }, std::to_string(bits) + " bits, moved down");
-    ExpectSame(dst, [&] { return dst->BltFast(5, 3, dst, &block, 0); }, std::to_string(bits) + " bits, moved up");
   }
+  dd_->UseWideRows(true);
 }
 
 }  // namespace
