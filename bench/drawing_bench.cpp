@@ -2,8 +2,9 @@
 // blits doing the same work on surfaces of the same sizes: a 32 x 32
 // colour-keyed blit, a full-screen opaque copy, a stretched and a mirrored
 // blit, 1-pixel fills, 1,200 cells of bitmap text and a line of the main
-// font. Ours run under Direct3D (argument 1) and DirectDraw (argument 0),
-// both at 32 bits in a window, on the platform fakes.
+// font. Ours run under Direct3D (first argument 1) and DirectDraw (0), at
+// 32 bits in a window or 16 bits in full screen (second argument), on the
+// platform fakes; SDL's at the same depth (XRGB8888 or RGB565 throughout).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -78,29 +79,36 @@ const fs::path& Folder() {
 // One display with its sheets, made again when the back end changes.
 struct Display {
   int direct3D = -1;
+  int bits = 0;
   SD keyed, screen, font, mirror;
 
-  void Start(int d3d) {
-    if (direct3D == d3d) return;
+  void Start(int d3d, int depth) {
+    if (direct3D == d3d && bits == depth) return;
     Stop();
     fs::current_path(Folder());
     plat::fake::InstallFakes();
     plat::RegisterWindowClass("Morvala", Quiet);
     MainWindow = MainWindowLive = plat::CreateMainWindow("Morvala", "Game", 100, 100, 646, 506);
-    DDInit(d3d, MainWindow, 640, 480, 32, 0, 1, 1, 60, 0, SurfaceSlots, BitmapList, kBitmapCount, 0);
+    const int windowed = depth == 32 ? 1 : 0;
+    DDInit(d3d, MainWindow, 640, 480, depth, 0, windowed, 1, 60, 0, SurfaceSlots, BitmapList,
+           kBitmapCount, 0);
     if (d3d) LinkDerivedSlots();
     DDLoadPaletteFromFile(BasePalette, "bmp\\Palette.bmp", 1);
     std::copy(std::begin(BasePalette), std::end(BasePalette), std::begin(ScreenPalette));
     DDSetTransmit("bmp\\Palette.bmp");
-    DDCreateSurfaceFromFile(&keyed, "bmp\\Keyed.bmp", 1, 32, 0, 0, 0, 0, 0, 0, 0);
-    DDCreateSurfaceFromFile(&screen, "bmp\\Screen.bmp", 0, 32, 0, 0, 0, 0, 0, 0, 0);
-    DDCreateSurfaceFromFile(&font, "bmp\\Font.bmp", 1, 32, 0, 0, 0, 0, 0, 0, 0);
+    DDCreateSurfaceFromFile(&keyed, "bmp\\Keyed.bmp", 1, depth, 0, 0, 0, 0, 0, 0, 0);
+    DDCreateSurfaceFromFile(&screen, "bmp\\Screen.bmp", 0, depth, 0, 0, 0, 0, 0, 0, 0);
+    DDCreateSurfaceFromFile(&font, "bmp\\Font.bmp", 1, depth, 0, 0, 0, 0, 0, 0, 0);
     // The mirrored sheet: an alias under Direct3D, a mirrored copy under DirectDraw.
     mirror.alias = d3d ? &keyed : nullptr;
-    DDCreateSurfaceFromFile(&mirror, "bmp\\Keyed.bmp", 1, 32, 0, 0, d3d, 0, 32, 0, 0);
+    DDCreateSurfaceFromFile(&mirror, "bmp\\Keyed.bmp", 1, depth, 0, 0, d3d, 0, 32, 0, 0);
     if (DefaultFontDesc.fastMode == 2) DefaultFontDesc.fastMode = d3d ? 0 : 1;
     CreateFonts(&MainFont, &DefaultFontDesc, 1);
     direct3D = d3d;
+    bits = depth;
+  }
+  void Start(const benchmark::State& state) {
+    Start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   }
   void Stop() {
     if (direct3D < 0) return;
@@ -116,31 +124,42 @@ Display& TheDisplay() {
   return d;
 }
 
-// The same pictures as SDL surfaces, in the back buffer's format.
+// Direct3D and DirectDraw at 32 bits, then both at 16.
+void BothBackEnds(benchmark::internal::Benchmark* b) {
+  b->Args({1, 32})->Args({0, 32})->Args({1, 16})->Args({0, 16});
+}
+
+// The same pictures as SDL surfaces, in the back buffer's format: XRGB8888
+// or RGB565, made once for each depth.
 struct SdlSurfaces {
   SDL_Surface* back = nullptr;
   SDL_Surface* keyed = nullptr;
   SDL_Surface* mirrored = nullptr;
   SDL_Surface* screen = nullptr;
   SDL_Surface* font = nullptr;
+  std::uint32_t format = SDL_PIXELFORMAT_XRGB8888;
   std::map<unsigned, SDL_Surface*> glyphs;
   plat::GdiFont* gdi = nullptr;
 
-  static SDL_Surface* Make(int w, int h, int (*index)(int, int), bool key, bool mirror = false) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888);
+  std::uint32_t Pixel(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+    return SDL_MapRGB(back->format, r, g, b);
+  }
+  SDL_Surface* Blank(int w, int h) const { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 0, format); }
+  SDL_Surface* Make(int w, int h, int (*index)(int, int), bool key, bool mirror = false) const {
+    SDL_Surface* s = Blank(w, h);
     for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
       for (int x = 0; x < w; ++x) {
         int sx = mirror ? (x / 32) * 32 + 31 - x % 32 : x;
         plat::RgbQuad c = Color(index(sx, y));
-        row[x] = static_cast<std::uint32_t>(c.rgbRed) << 16 | c.rgbGreen << 8 | c.rgbBlue;
+        SDL_Rect dot{x, y, 1, 1};
+        SDL_FillRect(s, &dot, Pixel(c.rgbRed, c.rgbGreen, c.rgbBlue));
       }
     }
-    if (key) SDL_SetColorKey(s, SDL_TRUE, 0xFF00FF);
+    if (key) SDL_SetColorKey(s, SDL_TRUE, Pixel(255, 0, 255));
     return s;
   }
-  SdlSurfaces() {
-    back = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_XRGB8888);
+  explicit SdlSurfaces(int bits) : format(bits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_XRGB8888) {
+    back = Blank(640, 480);
     keyed = Make(64, 64, Keyed, true);
     mirrored = Make(64, 64, Keyed, true, true);
     screen = Make(640, 480, Plain, false);
@@ -152,32 +171,34 @@ struct SdlSurfaces {
     auto it = glyphs.find(code);
     if (it != glyphs.end()) return it->second;
     const plat::Glyph& g = gdi->GlyphOf(code);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(g.advance, 1), gdi->CellHeight(), 32,
-                                                    SDL_PIXELFORMAT_XRGB8888);
-    SDL_FillRect(s, nullptr, 0xFF00FF);
+    SDL_Surface* s = Blank(std::max(g.advance, 1), gdi->CellHeight());
+    SDL_FillRect(s, nullptr, Pixel(255, 0, 255));
     for (int y = 0; y < g.height; ++y) {
       for (int x = 0; x < g.width; ++x) {
         int px = g.left + x, py = g.top + y;
         if (!g.Covers(x, y) || px < 0 || py < 0 || px >= s->w || py >= s->h) continue;
-        reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + py * s->pitch)[px] = 0xFFFFFF;
+        SDL_Rect dot{px, py, 1, 1};
+        SDL_FillRect(s, &dot, Pixel(255, 255, 255));
       }
     }
-    SDL_SetColorKey(s, SDL_TRUE, 0xFF00FF);
+    SDL_SetColorKey(s, SDL_TRUE, Pixel(255, 0, 255));
     glyphs[code] = s;
     return s;
   }
 };
 
-SdlSurfaces& Sdl() {
-  static SdlSurfaces s;
-  return s;
+SdlSurfaces& Sdl(const benchmark::State& state) {
+  static SdlSurfaces s32(32), s16(16);
+  return state.range(0) == 16 ? s16 : s32;
 }
+
+void BothDepths(benchmark::internal::Benchmark* b) { b->Arg(32)->Arg(16); }
 
 // ---- a 32 x 32 colour-keyed blit
 
 void BM_KeyedBlit32(benchmark::State& state) {
   Display& d = TheDisplay();
-  d.Start(static_cast<int>(state.range(0)));
+  d.Start(state);
   int i = 0;
   for (auto _ : state) {
     DDBlt(&BackBuffer, (i * 37) % 600, (i * 13) % 440, 32, 32, &d.keyed, 0, 0, 1);
@@ -185,10 +206,10 @@ void BM_KeyedBlit32(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_KeyedBlit32)->Arg(1)->Arg(0);
+BENCHMARK(BM_KeyedBlit32)->Apply(BothBackEnds);
 
 void BM_Sdl_KeyedBlit32(benchmark::State& state) {
-  SdlSurfaces& s = Sdl();
+  SdlSurfaces& s = Sdl(state);
   int i = 0;
   for (auto _ : state) {
     SDL_Rect src{0, 0, 32, 32}, dst{(i * 37) % 600, (i * 13) % 440, 32, 32};
@@ -197,30 +218,30 @@ void BM_Sdl_KeyedBlit32(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Sdl_KeyedBlit32);
+BENCHMARK(BM_Sdl_KeyedBlit32)->Apply(BothDepths);
 
 // ---- a full-screen opaque copy
 
 void BM_FullScreenCopy(benchmark::State& state) {
   Display& d = TheDisplay();
-  d.Start(static_cast<int>(state.range(0)));
+  d.Start(state);
   for (auto _ : state) DDBlt(&BackBuffer, 0, 0, 640, 480, &d.screen, 0, 0, 0);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FullScreenCopy)->Arg(1)->Arg(0);
+BENCHMARK(BM_FullScreenCopy)->Apply(BothBackEnds);
 
 void BM_Sdl_FullScreenCopy(benchmark::State& state) {
-  SdlSurfaces& s = Sdl();
+  SdlSurfaces& s = Sdl(state);
   for (auto _ : state) SDL_BlitSurface(s.screen, nullptr, s.back, nullptr);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Sdl_FullScreenCopy);
+BENCHMARK(BM_Sdl_FullScreenCopy)->Apply(BothDepths);
 
 // ---- a keyed 32 x 32 cell stretched to 64 x 64
 
 void BM_StretchBlit(benchmark::State& state) {
   Display& d = TheDisplay();
-  d.Start(static_cast<int>(state.range(0)));
+  d.Start(state);
   int i = 0;
   for (auto _ : state) {
     DDBltStretch(&BackBuffer, (i * 37) % 570, (i * 13) % 410, 64, 64, &d.keyed, 0, 0, 32, 32, 1);
@@ -228,10 +249,10 @@ void BM_StretchBlit(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_StretchBlit)->Arg(1)->Arg(0);
+BENCHMARK(BM_StretchBlit)->Apply(BothBackEnds);
 
 void BM_Sdl_StretchBlit(benchmark::State& state) {
-  SdlSurfaces& s = Sdl();
+  SdlSurfaces& s = Sdl(state);
   int i = 0;
   for (auto _ : state) {
     SDL_Rect src{0, 0, 32, 32}, dst{(i * 37) % 570, (i * 13) % 410, 64, 64};
@@ -240,14 +261,14 @@ void BM_Sdl_StretchBlit(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Sdl_StretchBlit);
+BENCHMARK(BM_Sdl_StretchBlit)->Apply(BothDepths);
 
 // ---- a keyed 32 x 32 cell mirrored (SDL blits from a mirrored copy, as
 // DirectDraw does; Direct3D mirrors through the alias)
 
 void BM_MirroredBlit(benchmark::State& state) {
   Display& d = TheDisplay();
-  d.Start(static_cast<int>(state.range(0)));
+  d.Start(state);
   int i = 0;
   for (auto _ : state) {
     DDBlt(&BackBuffer, (i * 37) % 600, (i * 13) % 440, 32, 32, &d.mirror, 0, 0, 1);
@@ -255,10 +276,10 @@ void BM_MirroredBlit(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MirroredBlit)->Arg(1)->Arg(0);
+BENCHMARK(BM_MirroredBlit)->Apply(BothBackEnds);
 
 void BM_Sdl_MirroredBlit(benchmark::State& state) {
-  SdlSurfaces& s = Sdl();
+  SdlSurfaces& s = Sdl(state);
   int i = 0;
   for (auto _ : state) {
     SDL_Rect src{0, 0, 32, 32}, dst{(i * 37) % 600, (i * 13) % 440, 32, 32};
@@ -267,13 +288,13 @@ void BM_Sdl_MirroredBlit(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Sdl_MirroredBlit);
+BENCHMARK(BM_Sdl_MirroredBlit)->Apply(BothDepths);
 
 // ---- 1-pixel fills
 
 void BM_PixelFill(benchmark::State& state) {
   Display& d = TheDisplay();
-  d.Start(static_cast<int>(state.range(0)));
+  d.Start(state);
   int i = 0;
   for (auto _ : state) {
     DDFillRect(&BackBuffer, (i * 37) % 640, (i * 13) % 480, 1, 1, static_cast<std::uint32_t>(1 + i % 254));
@@ -281,10 +302,10 @@ void BM_PixelFill(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PixelFill)->Arg(1)->Arg(0);
+BENCHMARK(BM_PixelFill)->Apply(BothBackEnds);
 
 void BM_Sdl_PixelFill(benchmark::State& state) {
-  SdlSurfaces& s = Sdl();
+  SdlSurfaces& s = Sdl(state);
   int i = 0;
   for (auto _ : state) {
     SDL_Rect r{(i * 37) % 640, (i * 13) % 480, 1, 1};
@@ -293,7 +314,7 @@ void BM_Sdl_PixelFill(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Sdl_PixelFill);
+BENCHMARK(BM_Sdl_PixelFill)->Apply(BothDepths);
 
 // ---- 1,200 cells of bitmap text: a screen of 40 x 30 cells of 16
 
@@ -305,15 +326,15 @@ std::string ScreenOfText() {
 
 void BM_BitmapText1200(benchmark::State& state) {
   Display& d = TheDisplay();
-  d.Start(static_cast<int>(state.range(0)));
+  d.Start(state);
   const std::string text = ScreenOfText();
   for (auto _ : state) DrawBitmapText(&BackBuffer, 0, 0, 16, 16, &d.font, text.c_str());
   state.SetItemsProcessed(state.iterations() * 1200);
 }
-BENCHMARK(BM_BitmapText1200)->Arg(1)->Arg(0);
+BENCHMARK(BM_BitmapText1200)->Apply(BothBackEnds);
 
 void BM_Sdl_BitmapText1200(benchmark::State& state) {
-  SdlSurfaces& s = Sdl();
+  SdlSurfaces& s = Sdl(state);
   const std::string text = ScreenOfText();
   for (auto _ : state) {
     int i = 0;
@@ -326,21 +347,21 @@ void BM_Sdl_BitmapText1200(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 1200);
 }
-BENCHMARK(BM_Sdl_BitmapText1200);
+BENCHMARK(BM_Sdl_BitmapText1200)->Apply(BothDepths);
 
 // ---- a line of the main font (IPA Gothic through FreeType)
 
 const char* const kLine = "アイテムを手に入れた！ Item 123";
 
 void BM_MainFontText(benchmark::State& state) {
-  TheDisplay().Start(static_cast<int>(state.range(0)));
+  TheDisplay().Start(state);
   for (auto _ : state) MainFont.DrawText(&BackBuffer, 10, 200, kLine, 0);
   state.SetItemsProcessed(state.iterations() * CountDisplayChars(kLine));
 }
-BENCHMARK(BM_MainFontText)->Arg(1)->Arg(0);
+BENCHMARK(BM_MainFontText)->Apply(BothBackEnds);
 
 void BM_Sdl_MainFontText(benchmark::State& state) {
-  SdlSurfaces& s = Sdl();
+  SdlSurfaces& s = Sdl(state);
   const int n = static_cast<int>(std::strlen(kLine));
   for (auto _ : state) {
     int x = 10;
@@ -355,7 +376,7 @@ void BM_Sdl_MainFontText(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * CountDisplayChars(kLine));
 }
-BENCHMARK(BM_Sdl_MainFontText);
+BENCHMARK(BM_Sdl_MainFontText)->Apply(BothDepths);
 
 }  // namespace
 

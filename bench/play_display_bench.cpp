@@ -3,7 +3,9 @@
 // blocks on both layers, a 640 x 480 background and the head-up display,
 // under Direct3D and DirectDraw at 32 bits and DirectDraw at 8; and the
 // darkness overlay of a light range of 320 (1920 x 1600 with a disc of
-// light). Everything runs in a window on the platform fakes.
+// light). The full frame adds the figures of a busy stage and that
+// darkness, at 16 bits too. Everything runs in a window on the platform
+// fakes.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -101,8 +103,9 @@ const fs::path& Folder() {
 
 // A 64 x 40 stage whose every cell holds a block, the layers alternating
 // like a chessboard; the camera on a cell boundary in the middle, so the
-// screen shows 20 x 15 blocks, half on each layer.
-void BuildStage() {
+// screen shows 20 x 15 blocks, half on each layer. A busy one has, on the
+// screen, a character in every third cell and an item in every fourth.
+void BuildStage(bool busy) {
   StageHeaderRec& h = StageHeader;
   h = StageHeaderRec{};
   h.Width = 64;
@@ -130,6 +133,21 @@ void BuildStage() {
   p.Graphic = 1;
   p.Enlarge = 1;
   p.HitPoints = 10;
+  if (!busy) return;
+  for (int r = 13; r < 27; ++r) {
+    for (int c = 23; c < 42; ++c) {
+      StageCell& cell = StageGrid[static_cast<std::size_t>(c + r * 64)];
+      if (cell.Character.Kind == CharacterPlayer) continue;
+      if ((c + 2 * r) % 3 == 0) {
+        cell.Character.Kind = CharacterOther;
+        cell.Character.Graphic = static_cast<std::int8_t>(1 + (c + r) % 40);
+        cell.Character.Enlarge = 1;
+        cell.Character.HitPoints = 5;
+        cell.Character.Layer = static_cast<std::int8_t>(r % 2);
+      }
+      if ((c + r) % 4 == 1) cell.Item.Graphic = static_cast<std::int8_t>(1 + (c * 3 + r) % 40);
+    }
+  }
 }
 
 // One display with the play scene set up on it, made again when the mode
@@ -137,10 +155,11 @@ void BuildStage() {
 struct PlayDisplay {
   int direct3D = -1;
   int bits = 0;
+  bool busy = false;
   PlayScene* scene = nullptr;
 
-  void Start(int d3d, int b) {
-    if (direct3D == d3d && bits == b) return;
+  void Start(int d3d, int b, bool full = false) {
+    if (direct3D == d3d && bits == b && busy == full) return;
     Stop();
     fs::current_path(Folder());
     plat::fake::InstallFakes();
@@ -154,7 +173,7 @@ struct PlayDisplay {
     DDSetTransmit("bmp\\Palette.bmp");
     if (DefaultFontDesc.fastMode == 2) DefaultFontDesc.fastMode = d3d ? 0 : 1;
     CreateFonts(&MainFont, &DefaultFontDesc, 1);
-    BuildStage();
+    BuildStage(full);
     scene = new PlayScene();
     CurrentPlayScene = scene;
     if (!scene->LoadPlaySurfaces(SurfaceSlots, PlaySurfaceIds, kPlaySurfaceCount, 0)) {
@@ -166,8 +185,20 @@ struct PlayDisplay {
     scene->AxisY.Position = (scene->AxisY.Margin + 12) * 32;
     scene->Mode = kStatePlaying;
     scene->StateFrames = 50;  // past the START picture
+    if (full) {
+      // The figures on the screen take part, and the player carries a light.
+      for (Character& c : CharacterList) c.Active = c.IsOnScreen() ? 1 : 0;
+      for (int i = 0; i < ItemCount(ItemList); ++i) {
+        Item& item = ItemAt(ItemList, i);
+        item.Active = item.IsOnScreen() ? 1 : 0;
+      }
+      ThePlayer.LightRange = 320;
+      ThePlayer.LightType = 3;
+      scene->BuildLightMask(&SurfaceSlots[31], &SurfaceSlots[32]);
+    }
     direct3D = d3d;
     bits = b;
+    busy = full;
   }
   void Stop() {
     if (direct3D < 0) return;
@@ -197,6 +228,32 @@ void BM_DrawPlay(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DrawPlay)->Args({1, 32})->Args({0, 32})->Args({0, 8})->Unit(benchmark::kMicrosecond);
+
+// ---- the full frame: the same with the figures of a busy stage and the
+// darkness of a light range of 320
+
+void BM_DrawPlayFull(benchmark::State& state) {
+  PlayDisplay& d = TheDisplay();
+  d.Start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+  for (auto _ : state) {
+    d.scene->DrawPlay(0, 1);
+    EndSceneIfBegun();
+  }
+  int characters = 0, items = 0;
+  for (const Character& c : CharacterList) characters += c.Active != 0;
+  for (int i = 0; i < ItemCount(ItemList); ++i) items += ItemAt(ItemList, i).Active != 0;
+  state.counters["characters"] = characters;
+  state.counters["items"] = items;
+  state.counters["darkness"] = SurfaceSlots[31].width;  // 1920 when the overlay exists
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawPlayFull)
+    ->Args({1, 32})
+    ->Args({0, 32})
+    ->Args({0, 8})
+    ->Args({1, 16})
+    ->Args({0, 16})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same tiles through SDL: the background, 300 keyed blocks, the bar's
 // window and frame, 36 keyed 16 x 16 cells of text and icons and three

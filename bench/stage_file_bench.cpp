@@ -1,5 +1,6 @@
 // Reading and writing a 512 x 512 stage full of characters and items, beside
-// reading and writing the same number of bytes with plain fread and fwrite.
+// reading and writing the same number of bytes with plain fread and fwrite,
+// and the reference of the read: making a grid of that many cells once.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -114,10 +115,23 @@ void BM_FreadSameBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
+// Allocating a grid of 512 x 512 empty cells, every byte of it written
+// once, and giving it back: what a read cannot do without.
+void BM_AllocateAndFillGrid(benchmark::State& state) {
+  const std::size_t cells = 512 * 512;
+  for (auto _ : state) {
+    CellVector grid(cells);
+    benchmark::DoNotOptimize(grid.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * cells * sizeof(StageCell)));
+}
+
 BENCHMARK(BM_WriteStageFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FwriteSameBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStageFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreadSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllocateAndFillGrid)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -130,22 +130,70 @@ void CpuBlit(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, int s
   dlock.Unlock();
 }
 
-}  // namespace
+bool g_generalDrawing = false;
 
-bool WriteQuad(plat::Direct3DVertexBuffer* vb, float x, float y, float w, float h,
-               std::uint32_t diffuse, float u0, float v0, float u1, float v1) {
-  void* data = nullptr;
-  if (!vb || vb->Lock(0, kQuadBytes, &data, 0) != plat::D3D_OK) return false;
-  QuadVertex q[4] = {
-      {x - 0.5f, y - 0.5f, 0.0f, 1.0f, diffuse, u0, v0},
-      {x - 0.5f, y + h - 0.5f, 0.0f, 1.0f, diffuse, u0, v1},
-      {x + w - 0.5f, y - 0.5f, 0.0f, 1.0f, diffuse, u1, v0},
-      {x + w - 0.5f, y + h - 0.5f, 0.0f, 1.0f, diffuse, u1, v1},
-  };
-  std::memcpy(data, q, sizeof q);
-  vb->Unlock();
+// A fill quad of an opaque colour blends to the colour itself, so storing
+// it in the rectangle draws the same pixels as rasterising the quad. The
+// rectangle has a size (the caller's first test).
+bool FillIsAStore(int x, int y, int w, int h, std::uint32_t color) {
+  constexpr int kExact = 1 << 22;  // every coordinate exact as a float
+  if (g_generalDrawing || (color >> 24) != 255) return false;
+  if (x < -kExact || y < -kExact || x > kExact - w || y > kExact - h) return false;
+  const plat::Direct3DDevice* device = lpDevice;
+  return device->RenderState(plat::D3DRS_ALPHABLENDENABLE) == 0 ||
+         (device->RenderState(plat::D3DRS_SRCBLEND) == plat::D3DBLEND_SRCALPHA &&
+          device->RenderState(plat::D3DRS_DESTBLEND) == plat::D3DBLEND_INVSRCALPHA);
+}
+
+// The scene begun and the fill's states bound on its target (a render
+// target with its surface, known by the caller, so not asked again).
+inline bool BindFill(plat::Direct3DDevice* device, DTCon* con, SD* dst, DT* dt, std::uint32_t color) {
+  if (!con->inScene && !BeginSceneNow()) return false;
+  if (const plat::HResult hr = device->SetRenderTarget(0, dt->lpSurface); hr != plat::D3D_OK) {
+    ReportRenderTargetFailure(hr, dst);
+    return false;
+  }
+  device->SetRenderState(plat::D3DRS_TEXTUREFACTOR, color);
+  device->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_TFACTOR);
+  device->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_TFACTOR);
+  device->SetStreamSource(0, dt->vertexBuffer, 0, sizeof(QuadVertex));
+  device->SetFVF(kQuadFvf);
   return true;
 }
+
+// The usual fill (a dot, a line, a box of an opaque colour on a render
+// target without a key, in the scene, no batch open), inline where the
+// fills by palette number come in: true when it was that and is done,
+// false, with nothing done, for FillRectDirect3D to take.
+__attribute__((always_inline)) inline bool FillUsual(SD* dst, int x, int y, int w, int h,
+                                                     std::uint32_t color) {
+  DTCon* con = lpDTCon;
+  plat::Direct3DDevice* device = lpDevice;
+  if (w <= 0 || h <= 0 || !dst || dst->alias || !device || !con->inScene || TheFillBatch.open) return false;
+  if (con->virtualBackBuffer && dst == &BackBuffer) return false;
+  DT* dt = dst->lpDT;
+  if (!dt || !dt->lpSurface || !dt->renderTarget || dt->colorKey || !FillIsAStore(x, y, w, h, color)) {
+    return false;
+  }
+  if (BindFill(device, con, dst, dt, color)) {
+    const plat::Rect r{x, y, x + w, y + h};
+    device->ColorFill(dt->lpSurface, &r, color);
+    RestoreCurrentRenderTargetAfter(dst);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ForceGeneralDrawing(bool on) {
+  g_generalDrawing = on;
+  if (lpDevice) lpDevice->ForceGeneralRaster(on);
+  if (lpDD) lpDD->ForceGeneralBlits(on);
+}
+
+bool GeneralDrawing() { return g_generalDrawing; }
 
 // ---- fills
 
@@ -161,7 +209,7 @@ void DDFillRect(SD* dst, int x, int y, int w, int h, std::uint32_t pal) {
       color = 0xFF000000u | static_cast<std::uint32_t>(e.peRed) << 16 |
               static_cast<std::uint32_t>(e.peGreen) << 8 | e.peBlue;
     }
-    FillRectDirect3D(dst, x, y, w, h, color);
+    if (!FillUsual(dst, x, y, w, h, color)) FillRectDirect3D(dst, x, y, w, h, color);
     return;
   }
   plat::DirectDrawSurface* surface = DirectDrawOf(dst);
@@ -192,37 +240,41 @@ void FillRectDirect3D(SD* dst, int x, int y, int w, int h, std::uint32_t color) 
   // A rectangle of no size draws nothing, as under DirectDraw; the quad and
   // the clear would draw it flipped.
   if (w <= 0 || h <= 0) return;
-  if (!lpDTCon || !lpDevice || !dst || !dst->lpDT) return;
-  ResolveSurfaceAlias(&dst);
-  RedirectToVirtualBackBuffer(&dst);
+  DTCon* con = lpDTCon;
+  plat::Direct3DDevice* device = lpDevice;
+  if (!con || !device || !dst || !dst->lpDT) return;
+  // The alias resolution and the virtual-back-buffer redirection.
+  if (dst->alias) dst = dst->alias;
+  if (con->virtualBackBuffer && dst == &BackBuffer) dst = &VirBackBuffer;
   DT* dt = dst->lpDT;
   if (!dt || !dt->lpSurface) return;
-  if (dt->renderTarget) {
-    if (dt->colorKey && (DDBitsPerPixel == 16 || DDBitsPerPixel == 32) && color == TransmitColorFor(dst)) {
-      // Transparent texels are written by clearing; a blended quad would leave them.
-      if (!BeginSceneOnce() || !SetRenderTargetSurface(dst)) return;
-      ClearRect(dst, x, y, w, h, color);
-      RestoreCurrentRenderTarget();
-      return;
-    }
-    if (QueueFill(dst, x, y, w, h, color)) return;
-    if (!WriteQuad(dt->vertexBuffer, static_cast<float>(x), static_cast<float>(y),
-                   static_cast<float>(w), static_cast<float>(h), color, 0, 0, 0, 0)) {
-      return;
-    }
-    if (!BeginSceneOnce() || !SetRenderTargetSurface(dst)) return;
-    lpDevice->SetRenderState(plat::D3DRS_TEXTUREFACTOR, color);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_TFACTOR);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_TFACTOR);
-    lpDevice->SetStreamSource(0, dt->vertexBuffer, 0, sizeof(QuadVertex));
-    lpDevice->SetFVF(kQuadFvf);
-    lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
-    RestoreCurrentRenderTarget();
+  if (!dt->renderTarget) {
+    CpuFill(dst, x, y, w, h, color);
     return;
   }
-  CpuFill(dst, x, y, w, h, color);
+  if (dt->colorKey && (DDBitsPerPixel == 16 || DDBitsPerPixel == 32) && color == TransmitColorFor(dst)) {
+    // Transparent texels are written by clearing; a blended quad would leave them.
+    if (!BeginSceneOnce() || !SetRenderTargetSurface(dst)) return;
+    ClearRect(dst, x, y, w, h, color);
+    RestoreCurrentRenderTargetAfter(dst);
+    return;
+  }
+  if (TheFillBatch.open && QueueFill(dst, x, y, w, h, color)) return;
+  // A store needs no vertices: the quad would be drawn from them at once,
+  // and every draw writes its own.
+  const bool store = FillIsAStore(x, y, w, h, color);
+  if (!store && !WriteQuad(dt->vertexBuffer, static_cast<float>(x), static_cast<float>(y),
+                           static_cast<float>(w), static_cast<float>(h), color, 0, 0, 0, 0)) {
+    return;
+  }
+  if (!BindFill(device, con, dst, dt, color)) return;
+  if (store) {
+    plat::Rect r{x, y, x + w, y + h};
+    device->ColorFill(dt->lpSurface, &r, color);
+  } else {
+    device->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
+  }
+  RestoreCurrentRenderTargetAfter(dst);
 }
 
 // ---- blits
@@ -406,22 +458,12 @@ void DDBltStretch(SD* dst, int x, int y, int w, int h, SD* src, int sx, int sy, 
   lpDevice->SetStreamSource(0, sdt->vertexBuffer, 0, sizeof(QuadVertex));
   lpDevice->SetFVF(kQuadFvf);
   lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
-  RestoreCurrentRenderTarget();
+  RestoreCurrentRenderTargetAfter(dst);
 }
 
 // ---- scene and render target
 
-std::uint32_t TransmitColorFor(SD* dst) {
-  if (!lpDTCon) return 0;
-  return dst == &BackBuffer ? lpDTCon->backBufferTransmit : lpDTCon->textureTransmit;
-}
-
-bool RestoreCurrentRenderTarget() {
-  if (!lpDTCon || !lpDTCon->currentTarget) return true;
-  return SetRenderTargetSurface(lpDTCon->currentTarget);
-}
-
-bool BeginSceneOnce() {
+bool BeginSceneNow() {
   if (!lpDevice || !lpDTCon) return false;
   if (lpDTCon->inScene) return true;
   plat::HResult hr = lpDevice->BeginScene();
@@ -440,14 +482,9 @@ void EndSceneIfBegun() {
   }
 }
 
-bool SetRenderTargetSurface(SD* sd) {
-  if (!lpDevice || !sd || !sd->lpDT || !sd->lpDT->renderTarget || !sd->lpDT->lpSurface) return false;
-  plat::HResult hr = lpDevice->SetRenderTarget(0, sd->lpDT->lpSurface);
-  if (hr != plat::D3D_OK) {
-    ReportAndDebugF("SetRenderTarget Err %x (%s)", static_cast<unsigned>(hr), sd->szFileName);
-    return false;
-  }
-  return true;
+bool ReportRenderTargetFailure(plat::HResult hr, SD* sd) {
+  ReportAndDebugF("SetRenderTarget Err %x (%s)", static_cast<unsigned>(hr), sd->szFileName);
+  return false;
 }
 
 bool IsFullScreenBackBuffer(SD* sd) { return sd == &BackBuffer && DDWindowed == 0; }

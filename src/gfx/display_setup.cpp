@@ -439,12 +439,6 @@ void SetVirtualBackBuffer(int on) {
   if (target->lpDT && target->lpDT->lpSurface) SetRenderTargetSurface(target);
 }
 
-int RedirectToVirtualBackBuffer(SD** sd) {
-  if (!lpDTCon || !sd || !lpDTCon->virtualBackBuffer || *sd != &BackBuffer) return 0;
-  *sd = &VirBackBuffer;
-  return 1;
-}
-
 void PresentVirtualBackBuffer(SD* dst, SD* src) {
   if (!lpDTCon || !dst || !src) return;
   lpDTCon->presentingVirtual = 1;
@@ -452,10 +446,6 @@ void PresentVirtualBackBuffer(SD* dst, SD* src) {
   DDBlt(dst, 0, 0, src->width, src->height, src, 0, 0, 0);
   ResetAlphaOp();
   lpDTCon->presentingVirtual = 0;
-}
-
-void ResolveSurfaceAlias(SD** sd) {
-  if (lpDTCon && sd && *sd && (*sd)->alias) *sd = (*sd)->alias;
 }
 
 // ---- draw state

@@ -18,9 +18,16 @@ void DDRelease();
 void DDEnd();
 
 void SetVirtualBackBuffer(int on);
-int RedirectToVirtualBackBuffer(SD** sd);
+// Inline: every fill and blit asks both.
+inline int RedirectToVirtualBackBuffer(SD** sd) {
+  if (!lpDTCon || !sd || !lpDTCon->virtualBackBuffer || *sd != &BackBuffer) return 0;
+  *sd = &VirBackBuffer;
+  return 1;
+}
 void PresentVirtualBackBuffer(SD* dst, SD* src);
-void ResolveSurfaceAlias(SD** sd);
+inline void ResolveSurfaceAlias(SD** sd) {
+  if (lpDTCon && sd && *sd && (*sd)->alias) *sd = (*sd)->alias;
+}
 
 void ResetDrawColor();
 void ResetColorOp();

@@ -104,13 +104,26 @@ bool SameSpriteRun(const SpriteCommand& a, const SpriteCommand& b) {
          a.reserved == b.reserved;
 }
 
+// The commands are drawn from a vector of their own, which then goes back
+// empty, with its storage, for the next batch.
+template <typename Command>
+struct TakenCommands {
+  explicit TakenCommands(std::vector<Command>& from) : owner(from) { list.swap(from); }
+  ~TakenCommands() {
+    list.clear();
+    if (owner.empty()) owner.swap(list);
+  }
+  std::vector<Command>& owner;
+  std::vector<Command> list;
+};
+
 }  // namespace
 
 void BatchBuffers::Release() {
   ReleaseObject(indexBuffer);
   ReleaseObject(vertexBuffer);
+  // The scratch is emptied and keeps its storage for the next run.
   scratch.clear();
-  scratch.shrink_to_fit();
 }
 
 // ---- fills
@@ -131,8 +144,8 @@ bool QueueFill(SD* target, int x, int y, int w, int h, std::uint32_t color) {
 
 void FlushFillBatch() {
   FillBatch& batch = TheFillBatch;
-  std::vector<FillCommand> commands;
-  commands.swap(batch.commands);
+  TakenCommands<FillCommand> taken(batch.commands);
+  std::vector<FillCommand>& commands = taken.list;
   batch.open = 0;
   if (!lpDTCon || !lpDevice || commands.empty()) return;
   for (std::size_t cursor = 0; cursor < commands.size();) {
@@ -192,8 +205,8 @@ bool QueueSprite(SD* dst, SD* src, int x, int y, int w, int h, int sx, int sy, i
 
 void FlushSpriteBatch() {
   SpriteBatch& batch = TheSpriteBatch;
-  std::vector<SpriteCommand> commands;
-  commands.swap(batch.commands);
+  TakenCommands<SpriteCommand> taken(batch.commands);
+  std::vector<SpriteCommand>& commands = taken.list;
   const int sort = batch.sort;
   batch.open = 0;
   batch.priorities.clear();

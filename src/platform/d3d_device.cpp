@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "platform/pixel_rows.hpp"
 #include "platform/presenter.hpp"
 #include "platform/window.hpp"
 
@@ -28,30 +30,6 @@ std::uint32_t Expand5(std::uint32_t v) { return (v << 3) | (v >> 2); }
 std::uint32_t Expand6(std::uint32_t v) { return (v << 2) | (v >> 4); }
 
 }  // namespace
-
-int BitsOfFormat(D3DFormat format) {
-  switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8: return 32;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_INDEX16: return 16;
-    default: return 0;
-  }
-}
-
-std::uint32_t ArgbToFormat(D3DFormat format, std::uint32_t argb) {
-  std::uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-  switch (format) {
-    case D3DFMT_A8R8G8B8: return argb;
-    case D3DFMT_X8R8G8B8: return 0xFF000000u | (argb & 0xFFFFFF);
-    case D3DFMT_R5G6B5: return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
-    case D3DFMT_A1R5G5B5: return (a >= 128 ? 0x8000u : 0u) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-    case D3DFMT_X1R5G5B5: return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-    default: return 0;
-  }
-}
 
 std::uint32_t FormatToArgb(D3DFormat format, std::uint32_t v) {
   switch (format) {
@@ -90,12 +68,66 @@ void Direct3DResource::Attach(bool holdDevice, bool countDefault) {
 Direct3DSurface::Direct3DSurface(Direct3DDevice* device, const D3DSurfaceDesc& desc, bool lockable,
                                  Direct3DTexture* container)
     : Direct3DResource(device, desc.Pool), desc_(desc), lockable_(lockable), container_(container) {
-  int bytes = BitsOfFormat(desc.Format) / 8;
-  int padding = std::max(0, GetDisplayFaults().pitchPaddingBytes);
-  padding -= padding % std::max(bytes, 1);
-  pitch_ = ((static_cast<int>(desc.Width) * bytes + 3) & ~3) + ((padding + 3) & ~3);
-  pitch_ -= pitch_ % std::max(bytes, 1);
+  const int bytes = BitsOfFormat(desc.Format) / 8;
+  pitch_ = SurfacePitch(static_cast<int>(desc.Width) * bytes, bytes, GetDisplayFaults().pitchPaddingBytes);
   pixels_.assign(static_cast<std::size_t>(pitch_) * desc.Height, 0);
+  rowKnown_.assign(desc.Height, 0);
+  rowMasks_.assign(2 * static_cast<std::size_t>(desc.Height), 0);
+}
+
+Direct3DSurface::SpanAlpha Direct3DSurface::WorkOutAlphaOfSpan(int y, int x, int n) const {
+  constexpr int kBlock = 64;
+  // A locked surface may be written at any time; other formats and wider
+  // rows are not known this way.
+  if (locked_ || n <= 0) return kSpanMixed;
+  const auto row = static_cast<std::size_t>(y);
+  std::uint64_t* masks = &rowMasks_[2 * row];
+  if (desc_.Format == D3DFMT_A1R5G5B5 && Width() <= 64 * kBlock) {
+    // One alpha bit: every texel is opaque or clear.
+    const std::uint8_t* p = Row(y);
+    masks[0] = 0;
+    masks[1] = ~0ull;
+    for (int b = 0; b * kBlock < Width(); ++b) {
+      const int end = std::min(Width(), (b + 1) * kBlock);
+      std::uint32_t all = 0xFFFF;
+      for (int i = b * kBlock; i < end; ++i) all &= static_cast<std::uint32_t>(p[2 * i] | p[2 * i + 1] << 8);
+      if (all & 0x8000) masks[0] |= 1ull << b;
+    }
+  } else if (desc_.Format != D3DFMT_A8R8G8B8 || Width() > 64 * kBlock) {
+    masks[0] = masks[1] = 0;
+  } else {
+    using P = RawPixel<4>::Type;
+    const auto* p = reinterpret_cast<const P*>(Row(y));
+    masks[0] = masks[1] = 0;
+    for (int b = 0; b * kBlock < Width(); ++b) {
+      const int end = std::min(Width(), (b + 1) * kBlock);
+      // Alpha + 1 is 1 or 256 for clear and opaque texels, 2..255 for the rest.
+      std::uint32_t partial = 0, all = 0xFFFFFFFFu;
+      for (int i = b * kBlock; i < end; ++i) {
+        partial |= ((p[i] >> 24) + 1) & 0xFE;
+        all &= p[i];
+      }
+      if (partial == 0) {
+        masks[1] |= 1ull << b;
+        if ((all >> 24) == 255) masks[0] |= 1ull << b;
+      }
+    }
+  }
+  rowKnown_[row] = 1;
+  someRowKnown_ = true;
+  return AlphaOfSpan(y, x, n);
+}
+
+Direct3DSurface::SpanAlpha Direct3DSurface::WorkOutAlphaOfAll() const {
+  if (locked_) return kSpanMixed;
+  SpanAlpha all = kSpanOpaque;
+  for (int y = 0; y < Height() && all != kSpanMixed; ++y) {
+    const SpanAlpha row = AlphaOfSpan(y, 0, Width());
+    if (row != kSpanOpaque) all = row;
+  }
+  allAlpha_ = all;
+  allKnownAt_ = writes_;
+  return all;
 }
 
 Direct3DSurface::~Direct3DSurface() { device_->Refund(videoBytes_); }
@@ -132,6 +164,9 @@ HResult Direct3DSurface::LockRect(D3DLockedRect* out, const Rect* rect, std::uin
 HResult Direct3DSurface::UnlockRect() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  // Whatever the lock wrote is unknown.
+  std::fill(rowKnown_.begin(), rowKnown_.end(), 0);
+  ++writes_;
   return D3D_OK;
 }
 
@@ -207,21 +242,24 @@ HResult Direct3DTexture::UnlockRect(std::uint32_t level) {
 }
 
 Direct3DBuffer::Direct3DBuffer(Direct3DDevice* device, std::uint32_t length, D3DPool pool)
-    : Direct3DResource(device, pool), data_(length, 0) {}
-
-HResult Direct3DBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t) {
-  if (!data || locked_) return D3DERR_INVALIDCALL;
-  if (size == 0) size = Length() > offset ? Length() - offset : 0;
-  if (offset > Length() || size > Length() - offset) return D3DERR_INVALIDCALL;
-  *data = data_.data() + offset;
-  locked_ = true;
-  return D3D_OK;
+    : Direct3DResource(device, pool) {
+  auto& spare = device->spareStorage_;
+  for (std::size_t i = 0; i < spare.size(); ++i) {
+    if (spare[i].capacity() >= length) {
+      data_ = std::move(spare[i]);
+      spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  data_.assign(length, 0);
 }
 
-HResult Direct3DBuffer::Unlock() {
-  if (!locked_) return D3DERR_INVALIDCALL;
-  locked_ = false;
-  return D3D_OK;
+Direct3DBuffer::~Direct3DBuffer() {
+  constexpr std::size_t kKept = 4;
+  auto& spare = device_->spareStorage_;
+  if (data_.capacity() < 4096) return;  // small ones cost nothing to make again
+  if (spare.size() >= kKept) spare.erase(spare.begin());
+  spare.push_back(std::move(data_));
 }
 
 // ---- the device
@@ -256,6 +294,7 @@ void Direct3DDevice::MakeBackBuffer() {
 }
 
 void Direct3DDevice::ResetStates() {
+  ++stateVersion_;
   std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
   renderStates_[D3DRS_ZENABLE] = 1;
   renderStates_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
@@ -409,70 +448,19 @@ HResult Direct3DDevice::Clear(std::uint32_t count, const Rect* rects, std::uint3
     Rect r = rects && count ? rects[i] : whole;
     int left = std::max(r.left, 0), top = std::max(r.top, 0);
     int right = std::min(r.right, whole.right), bottom = std::min(r.bottom, whole.bottom);
+    if (left >= right) continue;
+    // Every pixel takes the same stored value.
+    const std::uint32_t raw = ArgbToFormat(target_->Format(), color);
+    const int bytes = BitsOfFormat(target_->Format()) / 8;
     for (int y = top; y < bottom; ++y) {
-      for (int x = left; x < right; ++x) target_->WriteArgb(x, y, color);
+      std::uint8_t* row = target_->Row(y) + left * bytes;
+      if (bytes == 4) {
+        FillRun<4>(row, right - left, raw);
+      } else {
+        FillRun<2>(row, right - left, raw);
+      }
     }
   }
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetRenderTarget(std::uint32_t index, Direct3DSurface* surface) {
-  if (index != 0 || !surface || !surface->IsRenderTarget()) return D3DERR_INVALIDCALL;
-  if (TakeFault(GetDisplayFaults().failSetRenderTarget)) return D3DERR_INVALIDCALL;
-  target_ = surface;
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetRenderState(D3DRenderState state, std::uint32_t value) {
-  if (state > 255) return D3DERR_INVALIDCALL;
-  renderStates_[state] = value;
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetTextureStageState(std::uint32_t stage, D3DTextureStageState state,
-                                             std::uint32_t value) {
-  if (stage >= 2 || state >= 32) return D3DERR_INVALIDCALL;
-  stageStates_[stage][state] = value;
-  return D3D_OK;
-}
-
-std::uint32_t Direct3DDevice::StageState(std::uint32_t stage, D3DTextureStageState state) const {
-  return stage < 2 && state < 32 ? stageStates_[stage][state] : 0;
-}
-
-HResult Direct3DDevice::SetSamplerState(std::uint32_t sampler, D3DSamplerState state,
-                                        std::uint32_t value) {
-  if (sampler >= 2 || state >= 16) return D3DERR_INVALIDCALL;
-  samplerStates_[sampler][state] = value;
-  return D3D_OK;
-}
-
-std::uint32_t Direct3DDevice::SamplerState(std::uint32_t sampler, D3DSamplerState state) const {
-  return sampler < 2 && state < 16 ? samplerStates_[sampler][state] : 0;
-}
-
-HResult Direct3DDevice::SetTexture(std::uint32_t stage, Direct3DTexture* texture) {
-  if (stage >= 2) return D3DERR_INVALIDCALL;
-  textures_[stage] = texture;
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetStreamSource(std::uint32_t stream, Direct3DVertexBuffer* buffer,
-                                        std::uint32_t offset, std::uint32_t stride) {
-  if (stream != 0) return D3DERR_INVALIDCALL;
-  stream_ = buffer;
-  streamOffset_ = offset;
-  streamStride_ = stride;
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetIndices(Direct3DIndexBuffer* buffer) {
-  indices_ = buffer;
-  return D3D_OK;
-}
-
-HResult Direct3DDevice::SetFVF(std::uint32_t fvf) {
-  fvf_ = fvf;
   return D3D_OK;
 }
 
@@ -484,10 +472,20 @@ HResult Direct3DDevice::DrawPrimitive(D3DPrimitiveType type, std::uint32_t start
   std::uint64_t vertices = type == D3DPT_TRIANGLESTRIP ? count + 2ull : count * 3ull;
   std::uint64_t end = streamOffset_ + (startVertex + vertices) * streamStride_;
   if (end > stream_->Length()) return D3DERR_INVALIDCALL;
+  const std::uint8_t* first = stream_->Data() + streamOffset_ + startVertex * streamStride_;
+  // The vertices are read where they are, as they were written.
+  if (reinterpret_cast<std::uintptr_t>(first) % alignof(D3DTLVertex) == 0) {
+    const auto* v = reinterpret_cast<const D3DTLVertex*>(first);
+    // The program's draw, a quad, goes to the span loops first.
+    if (type == D3DPT_TRIANGLESTRIP && count == 2 && target_ && !generalRaster_ && DrawAxisQuad(v)) {
+      return D3D_OK;
+    }
+    DrawTriangles(type, v, count);
+    return D3D_OK;
+  }
   std::vector<D3DTLVertex> v(static_cast<std::size_t>(vertices));
-  std::memcpy(v.data(), stream_->Data() + streamOffset_ + startVertex * streamStride_,
-              v.size() * sizeof(D3DTLVertex));
-  DrawTriangles(type, v, count);
+  std::memcpy(v.data(), first, v.size() * sizeof(D3DTLVertex));
+  DrawTriangles(type, v.data(), count);
   return D3D_OK;
 }
 
@@ -500,7 +498,29 @@ HResult Direct3DDevice::DrawIndexedPrimitive(D3DPrimitiveType type, std::int32_t
   }
   std::uint64_t n = type == D3DPT_TRIANGLESTRIP ? count + 2ull : count * 3ull;
   if ((startIndex + n) * 2 > indices_->Length()) return D3DERR_INVALIDCALL;
-  std::vector<D3DTLVertex> v(static_cast<std::size_t>(n));
+  const std::uint8_t* first = indices_->Data() + startIndex * 2;
+  // The batches' indices run 0, 1, 2, ...: a quad of them reads its four
+  // vertices where they are.
+  if (n == 4 && (streamOffset_ % alignof(D3DTLVertex)) == 0 && type == D3DPT_TRIANGLESTRIP &&
+      count == 2 && target_ && !generalRaster_) {
+    const std::int64_t index = baseVertex + static_cast<std::int64_t>(first[0] | first[1] << 8);
+    bool sequential = index >= 0;
+    for (int i = 1; i < 4 && sequential; ++i) {
+      sequential = (first[2 * i] | first[2 * i + 1] << 8) == (first[0] | first[1] << 8) + i;
+    }
+    const std::int64_t at = streamOffset_ + index * streamStride_;
+    if (sequential && at + 4 * static_cast<std::int64_t>(sizeof(D3DTLVertex)) <= stream_->Length() &&
+        DrawAxisQuad(reinterpret_cast<const D3DTLVertex*>(stream_->Data() + at))) {
+      return D3D_OK;
+    }
+  }
+  D3DTLVertex quad[4];
+  std::vector<D3DTLVertex> many;
+  D3DTLVertex* v = quad;
+  if (n > 4) {
+    many.resize(static_cast<std::size_t>(n));
+    v = many.data();
+  }
   for (std::uint64_t i = 0; i < n; ++i) {
     const std::uint8_t* p = indices_->Data() + (startIndex + i) * 2;
     std::int64_t index = baseVertex + static_cast<std::int64_t>(p[0] | p[1] << 8);
@@ -508,7 +528,10 @@ HResult Direct3DDevice::DrawIndexedPrimitive(D3DPrimitiveType type, std::int32_t
     if (index < 0 || at + static_cast<std::int64_t>(sizeof(D3DTLVertex)) > stream_->Length()) {
       return D3DERR_INVALIDCALL;
     }
-    std::memcpy(&v[static_cast<std::size_t>(i)], stream_->Data() + at, sizeof(D3DTLVertex));
+    std::memcpy(&v[i], stream_->Data() + at, sizeof(D3DTLVertex));
+  }
+  if (type == D3DPT_TRIANGLESTRIP && count == 2 && target_ && !generalRaster_ && DrawAxisQuad(v)) {
+    return D3D_OK;
   }
   DrawTriangles(type, v, count);
   return D3D_OK;
@@ -611,7 +634,8 @@ HResult Direct3DDevice::GetRenderTargetData(Direct3DSurface* rt, Direct3DSurface
   }
   if (TakeFault(GetDisplayFaults().failRenderTargetData)) return D3DERR_DRIVERINTERNALERROR;
   int bytes = BitsOfFormat(rt->Format()) / 8 * rt->Width();
-  for (int y = 0; y < rt->Height(); ++y) std::memcpy(system->Row(y), rt->Row(y), static_cast<std::size_t>(bytes));
+  const Direct3DSurface* from = rt;
+  for (int y = 0; y < rt->Height(); ++y) std::memcpy(system->Row(y), from->Row(y), static_cast<std::size_t>(bytes));
   return D3D_OK;
 }
 
@@ -630,7 +654,7 @@ HResult Direct3DDevice::UpdateSurface(Direct3DSurface* src, const Rect* srcRect,
   }
   int bpp = BitsOfFormat(src->Format()) / 8;
   for (int y = 0; y < s.Height(); ++y) {
-    std::memcpy(dst->Row(d.y + y) + d.x * bpp, src->Row(s.top + y) + s.left * bpp,
+    std::memcpy(dst->Row(d.y + y) + d.x * bpp, std::as_const(*src).Row(s.top + y) + s.left * bpp,
                 static_cast<std::size_t>(s.Width() * bpp));
   }
   return D3D_OK;

@@ -6,10 +6,13 @@
 // rasteriser with the stage-0 colour and alpha operations and alpha blending,
 // Clear, and the lost / not-reset / reset states. Present shows the back
 // buffer through PresentFrame.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/display_common.hpp"
+#include "platform/pixel_rows.hpp"
 #include "platform/types.hpp"
 
 namespace plat {
@@ -36,7 +39,31 @@ enum D3DFormat : std::uint32_t {
   D3DFMT_A1R5G5B5 = 25,
   D3DFMT_INDEX16 = 101,
 };
-int BitsOfFormat(D3DFormat format);
+// Pixel conversions of the formats above (0xAARRGGBB <-> stored value).
+constexpr std::uint32_t ArgbToFormat(D3DFormat format, std::uint32_t argb) {
+  const std::uint32_t r = (argb >> 19) & 31, b = (argb >> 3) & 31;
+  // The back buffers' formats first: every fill of a screen converts its colour.
+  if (format == D3DFMT_X8R8G8B8) return 0xFF000000u | argb;
+  if (format == D3DFMT_R5G6B5) return r << 11 | ((argb >> 10) & 63) << 5 | b;
+  if (format == D3DFMT_A8R8G8B8) return argb;
+  switch (format) {
+    case D3DFMT_A1R5G5B5: return (argb >> 31) << 15 | r << 10 | ((argb >> 11) & 31) << 5 | b;
+    case D3DFMT_X1R5G5B5: return r << 10 | ((argb >> 11) & 31) << 5 | b;
+    default: return 0;
+  }
+}
+
+constexpr int BitsOfFormat(D3DFormat format) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8: return 32;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_INDEX16: return 16;
+    default: return 0;
+  }
+}
 
 enum D3DPool : std::uint32_t { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2 };
 enum D3DResourceType : std::uint32_t { D3DRTYPE_SURFACE = 1, D3DRTYPE_TEXTURE = 3 };
@@ -195,6 +222,7 @@ static_assert(sizeof(D3DTLVertex) == 28);
 
 class Direct3DDevice;
 class Direct3DTexture;
+struct CopyQuad;  // d3d_quad_rows.hpp
 
 // A device resource: holds a reference on its device, as the program's
 // release order expects. The device's bindings hold none on the resource; a
@@ -229,9 +257,44 @@ class Direct3DSurface : public Direct3DResource {
   int Height() const { return static_cast<int>(desc_.Height); }
   int Pitch() const { return pitch_; }
   D3DFormat Format() const { return desc_.Format; }
-  std::uint8_t* Row(int y) { return pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_; }
+  // Writing goes through the non-const row, which forgets what AlphaOfSpan knew.
+  std::uint8_t* Row(int y) {
+    rowKnown_[static_cast<std::size_t>(y)] = 0;
+    ++writes_;
+    return pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
+  }
   const std::uint8_t* Row(int y) const {
     return pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
+  }
+  // Row y0 for writing rows [y0, y1) at once.
+  std::uint8_t* RowsToWrite(int y0, int y1) {
+    // Surfaces never read by a blit (a back buffer) have no known row to forget.
+    if (someRowKnown_ && y1 > y0) {
+      std::memset(rowKnown_.data() + y0, 0, static_cast<std::size_t>(y1 - y0));
+    }
+    ++writes_;
+    return pixels_.data() + static_cast<std::ptrdiff_t>(y0) * pitch_;
+  }
+  // Of n texels of an A8R8G8B8 or A1R5G5B5 row from column x on: whether all are
+  // opaque, or opaque or clear (alpha 0), as the blits that read them ask.
+  // Known by blocks of 64 texels, worked out once after each write to the
+  // row; kSpanMixed when not known that way, and for other formats.
+  enum SpanAlpha : std::uint8_t { kSpanMixed, kSpanOpaque, kSpanOpaqueOrClear };
+  // The same of every texel of the surface, kept until the next write.
+  SpanAlpha AlphaOfAll() const {
+    if (allKnownAt_ == writes_ && !locked_) return allAlpha_;
+    return WorkOutAlphaOfAll();
+  }
+  SpanAlpha AlphaOfSpan(int y, int x, int n) const {
+    const auto row = static_cast<std::size_t>(y);
+    if (!rowKnown_[row] || locked_ || n <= 0) return WorkOutAlphaOfSpan(y, x, n);
+    const int first = x >> 6, last = (x + n - 1) >> 6;
+    const std::uint64_t span =
+        (last - first == 63 ? ~0ull : ((1ull << (last - first + 1)) - 1)) << first;
+    const std::uint64_t* masks = &rowMasks_[2 * row];
+    if ((masks[0] & span) == span) return kSpanOpaque;
+    if ((masks[1] & span) == span) return kSpanOpaqueOrClear;
+    return kSpanMixed;
   }
   std::uint32_t ReadArgb(int x, int y) const;  // as 0xAARRGGBB
   void WriteArgb(int x, int y, std::uint32_t argb);
@@ -246,12 +309,22 @@ class Direct3DSurface : public Direct3DResource {
                   Direct3DTexture* container);
   ~Direct3DSurface() override;
   std::uint32_t ReleaseSelf() { return RefCounted::Release(); }
+  SpanAlpha WorkOutAlphaOfSpan(int y, int x, int n) const;
+  SpanAlpha WorkOutAlphaOfAll() const;
 
   D3DSurfaceDesc desc_;
   bool lockable_;
   Direct3DTexture* container_;
   int pitch_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  PixelStore pixels_;
+  // Per row, whether the masks are known, and per block of 64 texels a bit:
+  // all opaque, all opaque or clear.
+  mutable std::vector<std::uint8_t> rowKnown_;
+  mutable bool someRowKnown_ = false;  // whether any row has been worked out
+  mutable std::vector<std::uint64_t> rowMasks_;
+  std::uint64_t writes_ = 1;  // rows handed out for writing, so far
+  mutable std::uint64_t allKnownAt_ = 0;
+  mutable SpanAlpha allAlpha_ = kSpanMixed;
   bool locked_ = false;
   std::uint64_t videoBytes_ = 0;
 };
@@ -273,13 +346,27 @@ class Direct3DTexture : public Direct3DResource {
 
 class Direct3DBuffer : public Direct3DResource {
  public:
-  HResult Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags);
-  HResult Unlock();
+  // Inline, as are the device's state setters below: a single fill or blit
+  // makes a dozen of these calls.
+  HResult Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t) {
+    if (!data || locked_) return D3DERR_INVALIDCALL;
+    if (size == 0) size = Length() > offset ? Length() - offset : 0;
+    if (offset > Length() || size > Length() - offset) return D3DERR_INVALIDCALL;
+    *data = data_.data() + offset;
+    locked_ = true;
+    return D3D_OK;
+  }
+  HResult Unlock() {
+    if (!locked_) return D3DERR_INVALIDCALL;
+    locked_ = false;
+    return D3D_OK;
+  }
   std::uint32_t Length() const { return static_cast<std::uint32_t>(data_.size()); }
   const std::uint8_t* Data() const { return data_.data(); }
 
  protected:
   Direct3DBuffer(Direct3DDevice* device, std::uint32_t length, D3DPool pool);
+  ~Direct3DBuffer() override;
   std::vector<std::uint8_t> data_;
   bool locked_ = false;
 };
@@ -309,15 +396,71 @@ class Direct3DDevice : public RefCounted {
   HResult EndScene();
   HResult Clear(std::uint32_t count, const Rect* rects, std::uint32_t flags, std::uint32_t color,
                 float z, std::uint32_t stencil);
-  HResult SetRenderTarget(std::uint32_t index, Direct3DSurface* surface);
-  HResult SetRenderState(D3DRenderState state, std::uint32_t value);
-  HResult SetTextureStageState(std::uint32_t stage, D3DTextureStageState state, std::uint32_t value);
-  HResult SetSamplerState(std::uint32_t sampler, D3DSamplerState state, std::uint32_t value);
-  HResult SetTexture(std::uint32_t stage, Direct3DTexture* texture);
+  // Stores the colour in every pixel of the rectangle (null: the whole
+  // surface), cut to the surface, without blending; the surface must be in
+  // the default pool. Inline: the program's fills of a dot or a line are most
+  // of what it costs.
+  HResult ColorFill(Direct3DSurface* surface, const Rect* rect, std::uint32_t argb) {
+    if (!surface || surface->Pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+    const int left = rect ? std::max(rect->left, 0) : 0, top = rect ? std::max(rect->top, 0) : 0;
+    const int right = rect ? std::min(rect->right, surface->Width()) : surface->Width();
+    const int bottom = rect ? std::min(rect->bottom, surface->Height()) : surface->Height();
+    if (left >= right || top >= bottom) return D3D_OK;
+    const D3DFormat format = surface->Format();
+    const std::uint32_t raw = ArgbToFormat(format, argb);
+    const int n = right - left, pitch = surface->Pitch();
+    std::uint8_t* row = surface->RowsToWrite(top, bottom);
+    if (format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8) {
+      for (int y = top; y < bottom; ++y, row += pitch) FillRun<4>(row + left * 4, n, raw);
+    } else {
+      for (int y = top; y < bottom; ++y, row += pitch) FillRun<2>(row + left * 2, n, raw);
+    }
+    return D3D_OK;
+  }
+  HResult SetRenderTarget(std::uint32_t index, Direct3DSurface* surface) {
+    if (index != 0 || !surface || !surface->IsRenderTarget()) return D3DERR_INVALIDCALL;
+    if (TakeFault(GetDisplayFaults().failSetRenderTarget)) return D3DERR_INVALIDCALL;
+    target_ = surface;
+    return D3D_OK;
+  }
+  HResult SetRenderState(D3DRenderState state, std::uint32_t value) {
+    if (state > 255) return D3DERR_INVALIDCALL;
+    if (renderStates_[state] != value) ++stateVersion_;
+    renderStates_[state] = value;
+    return D3D_OK;
+  }
+  HResult SetTextureStageState(std::uint32_t stage, D3DTextureStageState state, std::uint32_t value) {
+    if (stage >= 2 || state >= 32) return D3DERR_INVALIDCALL;
+    if (stageStates_[stage][state] != value) ++stateVersion_;
+    stageStates_[stage][state] = value;
+    return D3D_OK;
+  }
+  HResult SetSamplerState(std::uint32_t sampler, D3DSamplerState state, std::uint32_t value) {
+    if (sampler >= 2 || state >= 16) return D3DERR_INVALIDCALL;
+    samplerStates_[sampler][state] = value;
+    return D3D_OK;
+  }
+  HResult SetTexture(std::uint32_t stage, Direct3DTexture* texture) {
+    if (stage >= 2) return D3DERR_INVALIDCALL;
+    textures_[stage] = texture;
+    return D3D_OK;
+  }
   HResult SetStreamSource(std::uint32_t stream, Direct3DVertexBuffer* buffer, std::uint32_t offset,
-                          std::uint32_t stride);
-  HResult SetIndices(Direct3DIndexBuffer* buffer);
-  HResult SetFVF(std::uint32_t fvf);
+                          std::uint32_t stride) {
+    if (stream != 0) return D3DERR_INVALIDCALL;
+    stream_ = buffer;
+    streamOffset_ = offset;
+    streamStride_ = stride;
+    return D3D_OK;
+  }
+  HResult SetIndices(Direct3DIndexBuffer* buffer) {
+    indices_ = buffer;
+    return D3D_OK;
+  }
+  HResult SetFVF(std::uint32_t fvf) {
+    fvf_ = fvf;
+    return D3D_OK;
+  }
   HResult DrawPrimitive(D3DPrimitiveType type, std::uint32_t startVertex, std::uint32_t count);
   HResult DrawIndexedPrimitive(D3DPrimitiveType type, std::int32_t baseVertex,
                                std::uint32_t minIndex, std::uint32_t vertices,
@@ -346,8 +489,12 @@ class Direct3DDevice : public RefCounted {
   Direct3DSurface* RenderTarget() const { return target_; }
   Direct3DTexture* Texture(std::uint32_t stage) const { return stage < 2 ? textures_[stage] : nullptr; }
   std::uint32_t RenderState(D3DRenderState state) const { return renderStates_[state & 255]; }
-  std::uint32_t StageState(std::uint32_t stage, D3DTextureStageState state) const;
-  std::uint32_t SamplerState(std::uint32_t sampler, D3DSamplerState state) const;
+  std::uint32_t StageState(std::uint32_t stage, D3DTextureStageState state) const {
+    return stage < 2 && state < 32 ? stageStates_[stage][state] : 0;
+  }
+  std::uint32_t SamplerState(std::uint32_t sampler, D3DSamplerState state) const {
+    return sampler < 2 && state < 16 ? samplerStates_[sampler][state] : 0;
+  }
   const D3DPresentParameters& Parameters() const { return params_; }
   int Presents() const { return presents_; }
   bool DialogBoxMode() const { return dialogMode_; }
@@ -356,12 +503,14 @@ class Direct3DDevice : public RefCounted {
   // Shades every pixel of a quad through the general per-pixel code instead
   // of the specialised span loops, so tests can compare the two.
   void ForceGeneralRaster(bool on) { generalRaster_ = on; }
+  bool GeneralRaster() const { return generalRaster_; }
 
  private:
   friend class Direct3D;
   friend class Direct3DResource;
   friend class Direct3DSurface;
   friend class Direct3DTexture;
+  friend class Direct3DBuffer;
   friend HResult D3DXCreateTextureFromFileEx(Direct3DDevice*, const char*, std::uint32_t,
                                              std::uint32_t, std::uint32_t, std::uint32_t,
                                              D3DFormat, D3DPool, std::uint32_t, std::uint32_t,
@@ -376,10 +525,42 @@ class Direct3DDevice : public RefCounted {
   HResult Charge(std::uint64_t bytes);
   void Refund(std::uint64_t bytes);
   HResult CheckTextureSize(std::uint32_t width, std::uint32_t height) const;
-  void DrawTriangles(D3DPrimitiveType type, const std::vector<D3DTLVertex>& vertices,
-                     std::uint32_t count);
-  bool DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t diffuse,
-                     const std::vector<int>& columns, const std::vector<int>& rows, bool sample);
+  // vertices holds what count triangles of the type need.
+  void DrawTriangles(D3DPrimitiveType type, const D3DTLVertex* vertices, std::uint32_t count);
+  bool DrawAxisQuad(const D3DTLVertex* vertices);
+  std::uint32_t QuadColor(std::uint32_t diffuseArgb) const;
+  bool DrawQuadSpans(int x0, int x1, int y0, int y1, std::uint32_t diffuse, const int* columns,
+                     const int* rows, bool sample);
+  // What quads of the current states do (see PlanQuad).
+  struct QuadPlan {
+    std::uint64_t stateVersion = 0;
+    std::uint32_t diffuse = 0;
+    D3DFormat textureFormat = D3DFMT_UNKNOWN, targetFormat = D3DFMT_UNKNOWN;
+    const void* texture = nullptr;
+    const void* target = nullptr;
+    bool valid = false;
+    bool sample = false;
+    // The copy loops of quads that read one texel per pixel, or null.
+    void (*copyForward)(const CopyQuad&) = nullptr;
+    void (*copyBackward)(const CopyQuad&) = nullptr;
+  };
+  const QuadPlan& PlanQuad(std::uint32_t diffuseArgb) {
+    const Direct3DSurface* tex = textures_[0] ? textures_[0]->Level0() : nullptr;
+    const QuadPlan& plan = plan_;
+    if (plan.valid && plan.stateVersion == stateVersion_ && plan.diffuse == diffuseArgb &&
+        plan.texture == tex && plan.target == target_ &&
+        plan.textureFormat == (tex ? tex->Format() : D3DFMT_UNKNOWN) &&
+        plan.targetFormat == target_->Format()) {
+      return plan;
+    }
+    return MakeQuadPlan(diffuseArgb);
+  }
+  const QuadPlan& MakeQuadPlan(std::uint32_t diffuseArgb);
+  void CopyQuadAsItIs(void (*copy)(const CopyQuad&), int x0, int x1, int y0, int y1, int c0,
+                      int columnStep, int r0, int rowStep);
+  bool FillQuadColor(int x0, int x1, int y0, int y1, std::uint32_t argb);
+  bool UsualBlend() const;
+  void UpdateShadeTable(std::uint32_t diffuseArgb);
 
   Direct3D* d3d_;
   Handle window_;
@@ -409,6 +590,17 @@ class Direct3DDevice : public RefCounted {
   bool shadeValid_ = false;
   bool shadeIdentity_ = false;
   std::uint8_t shadeTable_[4][256] = {};
+  QuadPlan plan_;
+  // Counts the changes of the render and stage states, so that what was
+  // worked out of them is known to hold while it stays.
+  std::uint64_t stateVersion_ = 1;
+  // Scratch of the quad path, kept so that a quad allocates nothing.
+  std::vector<int> columns_;
+  std::vector<int> rows_;
+  std::vector<std::uint32_t> span_;
+  // The storage of buffers gone, for the next ones: the batches make and
+  // drop a buffer of each kind for every run they draw.
+  std::vector<std::vector<std::uint8_t>> spareStorage_;
 };
 
 class Direct3D : public RefCounted {
@@ -447,8 +639,6 @@ HResult D3DXCreateTextureFromFileEx(Direct3DDevice* device, const char* path, st
                                     std::uint32_t colorKey, void* srcInfo, void* palette,
                                     Direct3DTexture** out);
 
-// Pixel conversions of the formats above (0xAARRGGBB <-> stored value).
-std::uint32_t ArgbToFormat(D3DFormat format, std::uint32_t argb);
 std::uint32_t FormatToArgb(D3DFormat format, std::uint32_t value);
 
 }  // namespace plat

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/pixel_rows.hpp"
+
 namespace plat {
 namespace {
 
@@ -82,9 +84,24 @@ void D3DXFont::DrawLine(const char* text, int count, int x, int y, const Rect* c
     bounds.right = std::min(bounds.right, clip->right);
     bounds.bottom = std::min(bounds.bottom, clip->bottom);
   }
-  ForEachTextPixel(*font_, x, y, text, count, [&](int px, int py) {
-    if (px < bounds.left || py < bounds.top || px >= bounds.right || py >= bounds.bottom) return;
-    target->WriteArgb(px, py, Blend(argb, target->ReadArgb(px, py)));
+  // An opaque colour blends to itself: its runs are stored as they are.
+  const bool opaque = argb >> 24 == 255;
+  const std::uint32_t raw = ArgbToFormat(target->Format(), argb);
+  const int bytes = BitsOfFormat(target->Format()) / 8;
+  ForEachTextRun(*font_, x, y, text, count, [&](int px, int py, int n) {
+    if (py < bounds.top || py >= bounds.bottom) return;
+    const int x0 = std::max(px, bounds.left), x1 = std::min(px + n, bounds.right);
+    if (x0 >= x1) return;
+    if (opaque && (bytes == 4 || bytes == 2)) {
+      std::uint8_t* row = target->Row(py) + x0 * bytes;
+      if (bytes == 4) {
+        FillRun<4>(row, x1 - x0, raw);
+      } else {
+        FillRun<2>(row, x1 - x0, raw);
+      }
+      return;
+    }
+    for (int px2 = x0; px2 < x1; ++px2) target->WriteArgb(px2, py, Blend(argb, target->ReadArgb(px2, py)));
   });
 }
 

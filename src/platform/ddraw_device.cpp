@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/pixel_rows.hpp"
 #include "platform/presenter.hpp"
 #include "platform/window.hpp"
 
@@ -93,12 +94,9 @@ DDResult DirectDrawClipper::SetHWnd(std::uint32_t, Handle window) {
 DirectDrawSurface::DirectDrawSurface(DirectDraw* owner, int width, int height,
                                      const DDPixelFormat& format, std::uint32_t caps)
     : owner_(owner), width_(width), height_(height), format_(format), caps_(caps) {
-  int bytes = static_cast<int>(format.bitCount / 8);
   // Rows are padded as hardware pads them, so code that assumes width x bytes breaks in tests.
-  int padding = std::max(0, GetDisplayFaults().pitchPaddingBytes);
-  padding -= padding % std::max(bytes, 1);
-  pitch_ = ((width * bytes + 3) & ~3) + ((padding + 3) & ~3);
-  pitch_ -= pitch_ % std::max(bytes, 1);
+  const int bytes = static_cast<int>(format.bitCount / 8);
+  pitch_ = SurfacePitch(width * bytes, bytes, GetDisplayFaults().pitchPaddingBytes);
   pixels_.assign(static_cast<std::size_t>(pitch_) * height, 0);
   owner_->AddRef();
   owner_->surfaces_.push_back(this);
@@ -203,6 +201,77 @@ void DirectDrawSurface::Write(int x, int y, std::uint32_t v) {
   }
 }
 
+bool DirectDrawSurface::FillRow(std::uint8_t* row, int n, std::uint32_t value) {
+  switch (BytesPerPixel()) {
+    case 1: FillRun<1>(row, n, value); return true;
+    case 2: FillRun<2>(row, n, value); return true;
+    case 4: FillRun<4>(row, n, value); return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+// The same loops in a second copy for processors with AVX2, which the
+// compiler vectorises twice as wide.
+template <int kBytes>
+__attribute__((target("avx2"))) void CopyBlockPastKeyWide(std::uint8_t* dst, std::ptrdiff_t dstPitch,
+                                                          const std::uint8_t* src, std::ptrdiff_t srcPitch,
+                                                          int n, int rows, std::uint32_t low,
+                                                          std::uint32_t high) {
+  CopyBlockPastKey<kBytes>(dst, dstPitch, src, srcPitch, n, rows, low, high);
+}
+
+}  // namespace
+
+bool DirectDrawSurface::CopyRectPastKey(std::uint8_t* dst, const std::uint8_t* src,
+                                        int srcPitch, int n, int rows, std::uint32_t low,
+                                        std::uint32_t high) {
+  const bool wide = owner_->wideRows_;
+  switch (BytesPerPixel()) {
+    case 1:
+      (wide ? CopyBlockPastKeyWide<1> : CopyBlockPastKey<1>)(dst, pitch_, src, srcPitch, n, rows, low, high);
+      return true;
+    case 2:
+      (wide ? CopyBlockPastKeyWide<2> : CopyBlockPastKey<2>)(dst, pitch_, src, srcPitch, n, rows, low, high);
+      return true;
+    case 4:
+      (wide ? CopyBlockPastKeyWide<4> : CopyBlockPastKey<4>)(dst, pitch_, src, srcPitch, n, rows, low, high);
+      return true;
+    default: return false;
+  }
+}
+
+// A scaled blit from another surface: the source column of every destination
+// column once, then row by row.
+bool DirectDrawSurface::StretchRows(const Rect& d, const DirectDrawSurface* src, const Rect& s,
+                                    bool keyed) {
+  const int bpp = BytesPerPixel();
+  if (bpp != 1 && bpp != 2 && bpp != 4) return false;
+  const int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+  const int j0 = std::max(0, -d.left), j1 = std::min(dw, width_ - d.left);
+  if (j0 >= j1) return true;
+  std::vector<int>& columns = owner_->columns_;
+  columns.resize(static_cast<std::size_t>(j1 - j0));
+  for (int j = j0; j < j1; ++j) {
+    columns[static_cast<std::size_t>(j - j0)] = s.left + static_cast<int>(static_cast<std::int64_t>(j) * sw / dw);
+  }
+  const std::uint32_t low = src->key_.low, high = src->key_.high;
+  for (int i = 0; i < dh; ++i) {
+    const int y = d.top + i;
+    if (y < 0 || y >= height_) continue;
+    const int sy = s.top + static_cast<int>(static_cast<std::int64_t>(i) * sh / dh);
+    const std::uint8_t* in = src->pixels_.data() + static_cast<std::ptrdiff_t>(sy) * src->pitch_;
+    std::uint8_t* out = At(d.left + j0, y);
+    switch (bpp) {
+      case 1: GatherRun<1>(out, in, columns.data(), j1 - j0, keyed, low, high); break;
+      case 2: GatherRun<2>(out, in, columns.data(), j1 - j0, keyed, low, high); break;
+      default: GatherRun<4>(out, in, columns.data(), j1 - j0, keyed, low, high); break;
+    }
+  }
+  return true;
+}
+
 std::uint32_t DirectDrawSurface::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return Read(x, y);
@@ -260,8 +329,8 @@ DDResult DirectDrawSurface::SetColorKey(std::uint32_t flags, const DDColorKey* k
   return DD_OK;
 }
 
-DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src, const Rect* srcRect,
-                                std::uint32_t flags, const DDBltFx* fx) {
+DDResult DirectDrawSurface::BltAny(const Rect* dstRect, DirectDrawSurface* src, const Rect* srcRect,
+                                   std::uint32_t flags, const DDBltFx* fx) {
   if (lost_ || (src && src->lost_)) return DDERR_SURFACELOST;
   Rect d = dstRect ? *dstRect : Rect{0, 0, width_, height_};
   Point origin = ScreenOrigin();
@@ -272,8 +341,14 @@ DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src, con
   if (!clipped && !Inside(d, width_, height_)) return DDERR_INVALIDRECT;
   if (flags & DDBLT_COLORFILL) {
     if (!fx) return DDERR_INVALIDPARAMS;
-    for (int y = std::max(d.top, 0); y < std::min(d.bottom, height_); ++y) {
-      for (int x = std::max(d.left, 0); x < std::min(d.right, width_); ++x) Write(x, y, fx->fillColor);
+    const int x0 = std::max(d.left, 0), x1 = std::min(d.right, width_);
+    const int y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
+    if (x0 < x1) {
+      for (int y = y0; y < y1; ++y) {
+        if (owner_->generalBlits_ || !FillRow(At(x0, y), x1 - x0, fx->fillColor)) {
+          for (int x = x0; x < x1; ++x) Write(x, y, fx->fillColor);
+        }
+      }
     }
     Changed();
     return DD_OK;
@@ -294,6 +369,12 @@ DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src, con
       return DD_OK;
     }
     int sx0 = s.left + (x0 - d.left);
+    if (keyed && !owner_->generalBlits_ &&
+        CopyRectPastKey(At(x0, y0), src->At(sx0, s.top + (y0 - d.top)), src->pitch_, x1 - x0, y1 - y0,
+                        src->key_.low, src->key_.high)) {
+      Changed();
+      return DD_OK;
+    }
     // Moving a block of one surface down copies its rows from the bottom up.
     bool bottomUp = src == this && s.top < d.top;
     for (int n = 0; n < y1 - y0; ++n) {
@@ -305,6 +386,10 @@ DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src, con
       }
       CopyRowPastKey(At(x0, y), src->At(sx0, sy), x1 - x0, bpp, src->key_);
     }
+    Changed();
+    return DD_OK;
+  }
+  if (!owner_->generalBlits_ && src != this && StretchRows(d, src, s, keyed)) {
     Changed();
     return DD_OK;
   }
@@ -349,7 +434,7 @@ DDResult DirectDrawSurface::Flip(DirectDrawSurface*, std::uint32_t flags) {
   // A flip happens at the monitor's vertical blank.
   if (flags & DDFLIP_WAIT) WaitForNextVerticalBlank();
   // The buffers move round the chain: the first back buffer is shown.
-  std::vector<std::uint8_t> front = std::move(pixels_);
+  PixelStore front = std::move(pixels_);
   pixels_ = std::move(chain_[0]->pixels_);
   for (std::size_t i = 0; i + 1 < chain_.size(); ++i) chain_[i]->pixels_ = std::move(chain_[i + 1]->pixels_);
   chain_.back()->pixels_ = std::move(front);

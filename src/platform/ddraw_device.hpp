@@ -10,6 +10,7 @@
 
 #include "platform/bitmap.hpp"
 #include "platform/display_common.hpp"
+#include "platform/pixel_rows.hpp"
 #include "platform/types.hpp"
 
 namespace plat {
@@ -138,6 +139,8 @@ class DirectDrawSurface : public RefCounted {
   DDResult IsLost() const;
   DDResult Restore();
   DDResult SetColorKey(std::uint32_t flags, const DDColorKey* key);
+  // Inline for the usual fill (of an offscreen surface or a back buffer,
+  // without a clipper), which takes a short way; all else goes to BltAny.
   DDResult Blt(const Rect* dst, DirectDrawSurface* src, const Rect* srcRect, std::uint32_t flags,
                const DDBltFx* fx);
   DDResult BltFast(int x, int y, DirectDrawSurface* src, const Rect* srcRect, std::uint32_t flags);
@@ -178,6 +181,16 @@ class DirectDrawSurface : public RefCounted {
   Point ScreenOrigin() const;
   void Changed();
   void Scramble();
+  // The row loops of Blt for 1, 2 and 4 bytes a pixel; false for other sizes,
+  // which take the pixel-by-pixel way.
+  bool FillRow(std::uint8_t* row, int n, std::uint32_t value);
+  // rows rows of n pixels from src (rows srcPitch bytes apart) to dst (this surface's rows).
+  bool CopyRectPastKey(std::uint8_t* dst, const std::uint8_t* src, int srcPitch, int n, int rows,
+                       std::uint32_t low, std::uint32_t high);
+  bool StretchRows(const Rect& dst, const DirectDrawSurface* src, const Rect& srcRect, bool keyed);
+  DDResult BltAny(const Rect* dst, DirectDrawSurface* src, const Rect* srcRect, std::uint32_t flags,
+                  const DDBltFx* fx);
+  DDResult FillShort(const Rect& d, std::uint32_t flags, const DDBltFx* fx);
 
   DirectDraw* owner_;
   int width_;
@@ -185,7 +198,7 @@ class DirectDrawSurface : public RefCounted {
   DDPixelFormat format_;
   std::uint32_t caps_;
   int pitch_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  PixelStore pixels_;
   std::uint64_t videoBytes_ = 0;
   bool hasKey_ = false;
   DDColorKey key_;
@@ -216,6 +229,11 @@ class DirectDraw : public RefCounted {
   const std::vector<DirectDrawSurface*>& Surfaces() const { return surfaces_; }
   const DDPixelFormat& DisplayFormat() const { return display_; }
   bool FullScreen() const { return modeSet_; }
+  // Fills and blits pixel by pixel instead of by rows, so tests can compare the two.
+  void ForceGeneralBlits(bool on) { generalBlits_ = on; }
+  // The keyed row copies in their AVX2 copy where the processor has it (the
+  // default), or in the plain one, so tests can hold both to the general way.
+  void UseWideRows(bool on) { wideRows_ = on && __builtin_cpu_supports("avx2"); }
 
  private:
   friend class DirectDrawSurface;
@@ -238,7 +256,43 @@ class DirectDraw : public RefCounted {
   DirectDrawSurface* primary_ = nullptr;
   std::vector<DirectDrawSurface*> surfaces_;
   std::vector<std::uint32_t> frame_;
+  bool generalBlits_ = false;
+  bool wideRows_ = __builtin_cpu_supports("avx2");
+  std::vector<int> columns_;  // a stretch's source columns, kept between blits
 };
+
+inline DDResult DirectDrawSurface::Blt(const Rect* dstRect, DirectDrawSurface* src,
+                                       const Rect* srcRect, std::uint32_t flags, const DDBltFx* fx) {
+  if ((flags & DDBLT_COLORFILL) && fx && dstRect && !lost_ && !clipper_ && !IsPrimary() &&
+      !owner_->generalBlits_) {
+    return FillShort(*dstRect, flags, fx);
+  }
+  return BltAny(dstRect, src, srcRect, flags, fx);
+}
+
+// The rectangle must fit, as Blt asks without a clipper.
+inline DDResult DirectDrawSurface::FillShort(const Rect& d, std::uint32_t flags, const DDBltFx* fx) {
+  if (d.left >= d.right || d.top >= d.bottom || d.left < 0 || d.top < 0 || d.right > width_ ||
+      d.bottom > height_) {
+    return DDERR_INVALIDRECT;
+  }
+  const int n = d.right - d.left;
+  const std::uint32_t value = fx->fillColor;
+  std::uint8_t* row = At(d.left, d.top);
+  switch (BytesPerPixel()) {
+    case 1:
+      for (int y = d.top; y < d.bottom; ++y, row += pitch_) FillRun<1>(row, n, value);
+      return DD_OK;
+    case 2:
+      for (int y = d.top; y < d.bottom; ++y, row += pitch_) FillRun<2>(row, n, value);
+      return DD_OK;
+    case 4:
+      for (int y = d.top; y < d.bottom; ++y, row += pitch_) FillRun<4>(row, n, value);
+      return DD_OK;
+    default:
+      return BltAny(&d, nullptr, nullptr, flags, fx);  // 24 bits, pixel by pixel
+  }
+}
 
 DDResult DirectDrawCreateEx(DirectDraw** out);
 // The pixel format of a display of that many bits (16: 565, or 555 by the faults).

@@ -23,11 +23,6 @@ std::uint32_t RefCounted::Release() {
 
 int LiveDisplayObjects() { return g_live.load(); }
 
-DisplayFaults& GetDisplayFaults() {
-  static DisplayFaults faults;
-  return faults;
-}
-
 void WaitForNextVerticalBlank() {
   std::uint64_t hz = GetDisplayFaults().monitorHz;
   if (hz == 0) return;
@@ -37,12 +32,6 @@ void WaitForNextVerticalBlank() {
   while (k * 1000 / hz <= now) ++k;
   std::uint64_t next = k * 1000 / hz;
   while (TimeMs() < next) SleepMs(1);
-}
-
-bool TakeFault(int& counter) {
-  if (counter <= 0) return false;
-  if (counter < kAlways) --counter;
-  return true;
 }
 
 }  // namespace plat

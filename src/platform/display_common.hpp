@@ -1,7 +1,11 @@
 #pragma once
 // What both emulated display devices share: reference-counted objects, the
 // palette entry, and the settings and faults of the emulated hardware.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 namespace plat {
 
@@ -26,6 +30,39 @@ class RefCounted {
 
 // Display objects alive now, across both devices (tests check for leaks).
 int LiveDisplayObjects();
+
+// Surface memory as display hardware lays it out: every row starts on a
+// cache line (pitches are padded to whole lines), so a small blit touches
+// as few lines as its rows need.
+constexpr int kPitchAlignment = 64;
+
+template <typename T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <typename U>
+  PixelAllocator(const PixelAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{kPitchAlignment}));
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{kPitchAlignment}); }
+  template <typename U>
+  bool operator==(const PixelAllocator<U>&) const { return true; }
+  template <typename U>
+  bool operator!=(const PixelAllocator<U>&) const { return false; }
+};
+using PixelStore = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+
+// The pitch of a row of that many bytes: the faults' padding added, then
+// rounded up to whole cache lines, and to whole pixels.
+inline int SurfacePitch(int rowBytes, int bytesPerPixel, int paddingBytes) {
+  const int bytes = std::max(bytesPerPixel, 1);
+  int padding = std::max(0, paddingBytes);
+  padding -= padding % bytes;
+  int pitch = ((rowBytes + 3) & ~3) + ((padding + 3) & ~3);
+  if (padding > 0) pitch = (pitch + kPitchAlignment - 1) / kPitchAlignment * kPitchAlignment;
+  return pitch - pitch % bytes;
+}
 
 struct PaletteEntry {
   std::uint8_t peRed = 0;
@@ -91,12 +128,20 @@ struct DisplayFaults {
   int failReset = 0;
 };
 
-DisplayFaults& GetDisplayFaults();
+// Inline: every draw call asks it, and the fast paths cannot afford a call each time.
+inline DisplayFaults& GetDisplayFaults() {
+  static DisplayFaults faults;
+  return faults;
+}
 
 // Sleeps until the next vertical blank of the emulated monitor (the
 // frequency of the faults' monitorHz, counted from the clock's zero).
 void WaitForNextVerticalBlank();
 // True, and one less to go, when a counter says this call fails.
-bool TakeFault(int& counter);
+inline bool TakeFault(int& counter) {
+  if (counter <= 0) return false;
+  if (counter < kAlways) --counter;
+  return true;
+}
 
 }  // namespace plat

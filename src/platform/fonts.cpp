@@ -1,7 +1,9 @@
 #include "platform/fonts.hpp"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/pixel_rows.hpp"
 #include "platform/text.hpp"
 
 namespace plat {
@@ -77,6 +79,21 @@ char32_t Cp932CodeToUnicode(unsigned code) {
   return DecodeFirstUtf8(Cp932ToUtf8(std::string_view(bytes, n)));
 }
 
+void Glyph::MakeRuns() {
+  runs.clear();
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width;) {
+      if (!Covers(col, row)) {
+        ++col;
+        continue;
+      }
+      const int start = col;
+      while (col < width && Covers(col, row)) ++col;
+      runs.push_back(Run{start, row, col - start});
+    }
+  }
+}
+
 // ---- the font object
 
 GdiFont::GdiFont(std::unique_ptr<FontFace> face, const FaceRequest& request)
@@ -91,12 +108,16 @@ const Glyph& GdiFont::GlyphOf(unsigned code) {
   if (code < 256) {
     if (!singleDone_[code]) {
       single_[code] = face_->Render(Cp932CodeToUnicode(code));
+      single_[code].MakeRuns();
       singleDone_[code] = true;
     }
     return single_[code];
   }
   auto it = double_.find(code);
-  if (it == double_.end()) it = double_.emplace(code, face_->Render(Cp932CodeToUnicode(code))).first;
+  if (it == double_.end()) {
+    it = double_.emplace(code, face_->Render(Cp932CodeToUnicode(code))).first;
+    it->second.MakeRuns();
+  }
   return it->second;
 }
 
@@ -148,10 +169,19 @@ bool TextOut(DeviceContext* dc, GdiFont* font, int x, int y, const char* text, i
     value = PackColor(t, rgb);
   }
   const int bytes = t.bitsPerPixel / 8;
-  ForEachTextPixel(*font, x, y, text, count, [&](int px, int py) {
-    if (px < 0 || py < 0 || px >= t.width || py >= t.height) return;
-    std::uint8_t* p = t.pixels + static_cast<std::ptrdiff_t>(py) * t.pitch + px * bytes;
-    for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  ForEachTextRun(*font, x, y, text, count, [&](int px, int py, int n) {
+    if (py < 0 || py >= t.height) return;
+    const int x0 = std::max(px, 0), x1 = std::min(px + n, t.width);
+    if (x0 >= x1) return;
+    std::uint8_t* p = t.pixels + static_cast<std::ptrdiff_t>(py) * t.pitch + x0 * bytes;
+    switch (bytes) {
+      case 1: FillRun<1>(p, x1 - x0, value); break;
+      case 2: FillRun<2>(p, x1 - x0, value); break;
+      case 4: FillRun<4>(p, x1 - x0, value); break;
+      default:
+        for (int i = 0; i < (x1 - x0) * bytes; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * (i % bytes)));
+        break;
+    }
   });
   return true;
 }

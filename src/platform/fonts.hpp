@@ -26,6 +26,12 @@ struct Glyph {
   int height = 0;
   std::vector<std::uint8_t> mask;  // width x height, 1 where the glyph covers
   bool Covers(int x, int y) const { return mask[static_cast<std::size_t>(y) * width + x] != 0; }
+  // The mask as runs of covered pixels in a row, for drawing a run at a time.
+  struct Run {
+    int x, y, length;  // in the mask
+  };
+  std::vector<Run> runs;
+  void MakeRuns();
 };
 
 // What a font is made from, after the face name has been mapped.
@@ -130,20 +136,16 @@ struct TextSize {
 // GetTextExtentPoint32: the advance of count bytes of text, by the cell height.
 TextSize GetTextExtent(GdiFont* font, const char* text, int count);
 
-// Calls plot(x, y) for every pixel the text covers with its cell's top-left
-// corner at (x, y); lines are not broken.
-template <typename Plot>
-void ForEachTextPixel(GdiFont& font, int x, int y, const char* text, int count, Plot&& plot) {
+// Calls run(x, y, length) for every run of pixels of a row that the text
+// covers, with its cell's top-left corner at (x, y); lines are not broken.
+template <typename RunFn>
+void ForEachTextRun(GdiFont& font, int x, int y, const char* text, int count, RunFn&& run) {
   int pen = x;
   for (int at = 0; at < count;) {
     Cp932Char c = NextCp932Char(text, count, at);
     at += c.bytes;
     const Glyph& g = font.GlyphOf(c.code);
-    for (int row = 0; row < g.height; ++row) {
-      for (int col = 0; col < g.width; ++col) {
-        if (g.Covers(col, row)) plot(pen + g.left + col, y + g.top + row);
-      }
-    }
+    for (const Glyph::Run& r : g.runs) run(pen + g.left + r.x, y + g.top + r.y, r.length);
     pen += g.advance;
   }
 }

@@ -1,6 +1,7 @@
 #include "stage/byte_stream.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,38 +12,66 @@ namespace {
 constexpr std::size_t kBufferBytes = 256 * 1024;
 // The step in which a text from the file grows.
 constexpr std::size_t kTextPieceBytes = 64 * 1024;
+
+// A small file gets a buffer of its own size, not the large one.
+std::size_t BufferFor(bool known, std::uint64_t size) {
+  if (known && size < kBufferBytes) return std::max<std::size_t>(1, static_cast<std::size_t>(size));
+  return kBufferBytes;
+}
 }  // namespace
 
 // ---- ByteReader
 
 ByteReader::ByteReader(std::FILE* stream, long long size) : stream_(stream) {
+  struct stat st {};
+  const bool regular = stream_ && ::fstat(::fileno(stream_), &st) == 0 && S_ISREG(st.st_mode);
+  const long at = regular ? std::ftell(stream_) : -1;
+  if (regular && at >= 0 && st.st_size >= at) {
+    regular_ = true;
+    fd_ = ::fileno(stream_);
+    start_ = static_cast<std::uint64_t>(at);
+  }
   if (size >= 0) {
     known_ = true;
     size_ = static_cast<std::uint64_t>(size);
-  } else {
-    struct stat st {};
-    if (stream_ && ::fstat(::fileno(stream_), &st) == 0 && S_ISREG(st.st_mode)) {
-      const long at = std::ftell(stream_);
-      if (at >= 0 && st.st_size >= at) {
-        known_ = true;
-        size_ = static_cast<std::uint64_t>(st.st_size - at);
-      }
-    }
+  } else if (regular_) {
+    known_ = true;
+    size_ = static_cast<std::uint64_t>(st.st_size - at);
   }
-  // A small file gets a buffer of its own size, not the large one.
-  std::size_t bytes = kBufferBytes;
-  if (known_ && size_ < bytes) bytes = std::max<std::size_t>(1, static_cast<std::size_t>(size_));
-  buffer_.resize(bytes);
+  buffer_.resize(BufferFor(known_, size_));
+}
+
+ByteReader ByteReader::Fork(std::uint64_t offset) const {
+  ByteReader r;
+  r.known_ = true;
+  r.size_ = offset <= size_ ? size_ - offset : 0;
+  r.buffer_.resize(BufferFor(true, r.size_));
+  r.regular_ = regular_;
+  r.fd_ = fd_;
+  r.start_ = start_ + offset;
+  r.positional_ = true;
+  r.next_ = r.start_;
+  return r;
 }
 
 bool ByteReader::Fill() {
-  if (failed_ || !stream_) return false;
+  if (failed_) return false;
   pos_ = 0;
+  if (positional_) {
+    // Never past the size this reader was given.
+    const std::uint64_t room = size_ > offset_ ? size_ - offset_ : 0;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), room));
+    const ssize_t got = want > 0 ? ::pread(fd_, buffer_.data(), want, static_cast<off_t>(next_)) : 0;
+    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    next_ += end_;
+    return end_ > 0;
+  }
+  if (!stream_) return false;
   end_ = std::fread(buffer_.data(), 1, buffer_.size(), stream_);
   return end_ > 0;
 }
 
-bool ByteReader::Bytes(void* out, std::size_t size) {
+bool ByteReader::Refill(void* out, std::size_t size) {
   auto* dst = static_cast<std::uint8_t*>(out);
   while (size > 0) {
     if (pos_ == end_ && !Fill()) {
@@ -72,29 +101,7 @@ bool ByteReader::Append(std::string* out, std::size_t size) {
   return true;
 }
 
-bool ByteReader::Skip(std::size_t size) { return Bytes(nullptr, size); }
-
-bool ByteReader::U16(std::uint16_t* out) {
-  std::uint8_t b[2];
-  if (!Bytes(b, sizeof b)) return false;
-  *out = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-  return true;
-}
-
-bool ByteReader::U32(std::uint32_t* out) {
-  std::uint8_t b[4];
-  if (!Bytes(b, sizeof b)) return false;
-  *out = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
-         (std::uint32_t{b[3]} << 24);
-  return true;
-}
-
-bool ByteReader::I32(std::int32_t* out) {
-  std::uint32_t v = 0;
-  if (!U32(&v)) return false;
-  *out = static_cast<std::int32_t>(v);
-  return true;
-}
+bool ByteReader::Skip(std::size_t size) { return Refill(nullptr, size); }
 
 std::uint64_t ByteReader::Left() const {
   if (!known_) return std::numeric_limits<std::uint64_t>::max();

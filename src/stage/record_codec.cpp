@@ -157,7 +157,7 @@ void VisitPages(P (&pages)[kPagesPerPart], std::size_t first, C& c) {
 }
 
 template <class K, class C>
-void VisitCharacter(K& k, C& c) {
+void VisitCharacterHead(K& k, C& c) {
   c.Field(0, k.Kind);
   c.Field(1, k.Graphic);
   c.Field(2, k.Facing);
@@ -186,11 +186,16 @@ void VisitCharacter(K& k, C& c) {
   c.Field(25, k.Unused25);
   c.Field(26, k.Impact);
   c.Field(27, k.Unused27);
+}
+
+template <class K, class C>
+void VisitCharacter(K& k, C& c) {
+  VisitCharacterHead(k, c);
   VisitPages(k.Pages, 33, c);
 }
 
 template <class I, class C>
-void VisitItem(I& i, C& c) {
+void VisitItemHead(I& i, C& c) {
   c.Field(0, i.Graphic);
   c.Field(1, i.AppearSwitch);
   c.Field(2, i.TouchKind);
@@ -217,6 +222,11 @@ void VisitItem(I& i, C& c) {
   c.Field(29, i.MaxSpeed);
   c.Field(30, i.ScrollY);
   c.Field(31, i.Unused31);
+}
+
+template <class I, class C>
+void VisitItem(I& i, C& c) {
+  VisitItemHead(i, c);
   VisitPages(i.Pages, 34, c);
   c.Field(394, i.Unused394);
 }
@@ -262,6 +272,17 @@ void DecodeItemData(const std::uint8_t* in, ItemData& item) {
   Reader r(in);
   VisitItem(item, r);
   item.Text.Reset();
+}
+
+void DecodeCharacterHead(const std::uint8_t* in, CharacterData& character) {
+  Reader r(in);
+  VisitCharacterHead(character, r);
+}
+
+void DecodeItemHead(const std::uint8_t* in, ItemData& item) {
+  Reader r(in);
+  VisitItemHead(item, r);
+  std::memset(item.Unused394, 0, sizeof item.Unused394);
 }
 
 void EncodeActionPage(const ActionPage& page, std::uint8_t* out) {

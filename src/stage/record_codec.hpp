@@ -21,5 +21,11 @@ void DecodeCharacterData(const std::uint8_t* in, CharacterData& character);
 void EncodeItemData(const ItemData& item, std::uint8_t* out);  // kItemDataBytes
 void DecodeItemData(const std::uint8_t* in, ItemData& item);
 
+// The heads of the file forms: the bytes before the pages (33 of a
+// character, 34 of an item). The pages, and an item's text, are left as they
+// are; an item's two bytes after its pages, which no file form holds, become 0.
+void DecodeCharacterHead(const std::uint8_t* in, CharacterData& character);
+void DecodeItemHead(const std::uint8_t* in, ItemData& item);
+
 void EncodeActionPage(const ActionPage& page, std::uint8_t* out);  // kActionPageBytes
 void DecodeActionPage(const std::uint8_t* in, ActionPage& page);

@@ -189,6 +189,74 @@ bool ReadLog(StageFileReader& r, InputLog& log) {
   return true;
 }
 
+// The grid and what follows it in one pass over the cells, when the file is
+// a regular one and its records come in cell order (as every writer writes
+// them): each cell is made whole, block, character and item, while it is in
+// the cache, instead of the grid being made and then gone over again by the
+// records. Readers of the file's three sections by position keep the parse
+// sequential in each. False when the file is not of that kind or anything
+// in it is amiss: then nothing was read by the caller's reader, and the
+// reading the usual way finds and reports what is amiss.
+bool ParseCellsInOnePass(StageFileReader& r, const StageHeaderRec& h, bool wantLog, LoadedStage& out) {
+  if (!r.in.CanFork()) return false;
+  const std::uint64_t cells = static_cast<std::uint64_t>(h.Width) * static_cast<std::uint64_t>(h.Height);
+  const std::uint64_t blocksAt = r.in.Offset(), charactersAt = blocksAt + cells * kBlockDataBytes;
+  // Where the items begin: past the character records, which must run in cell order.
+  ByteReader scan = r.in.Fork(charactersAt);
+  std::uint32_t characters = 0;
+  if (!scan.U32(&characters) || characters > cells) return false;
+  long long last = -1;
+  for (std::uint32_t k = 0; k < characters; ++k) {
+    std::uint16_t x = 0, y = 0;
+    std::int32_t pages = 0;
+    if (!scan.U16(&x) || !scan.U16(&y) || !scan.Skip(kCharacterHeadBytes) || !scan.I32(&pages)) return false;
+    const long long at = static_cast<long long>(x) + static_cast<long long>(y) * h.Width;
+    if (x >= h.Width || y >= h.Height || at <= last || pages < 0 || pages > kPagesPerPart ||
+        !scan.Skip(static_cast<std::size_t>(pages) * kPageRecordBytes)) {
+      return false;
+    }
+    last = at;
+  }
+  ByteReader blockIn = r.in.Fork(blocksAt);
+  ByteReader characterIn = r.in.Fork(charactersAt + 4);
+  ByteReader itemIn = r.in.Fork(charactersAt + scan.Offset());
+  StageFileReader rc{characterIn, r.versionNumber, {}};
+  StageFileReader ri{itemIn, r.versionNumber, {}};
+  std::uint32_t items = 0;
+  if (!itemIn.U32(&items) || items > cells) return false;
+  // The cell of the next record of each kind; cells once none is left.
+  auto next = [&](ByteReader& in, std::uint32_t& left, long long after, long long* at) {
+    if (left == 0) {
+      *at = static_cast<long long>(cells);
+      return true;
+    }
+    --left;
+    std::uint16_t x = 0, y = 0;
+    if (!in.U16(&x) || !in.U16(&y) || x >= h.Width || y >= h.Height) return false;
+    *at = static_cast<long long>(x) + static_cast<long long>(y) * h.Width;
+    return *at > after;
+  };
+  long long nextCharacter = 0, nextItem = 0;
+  if (!next(characterIn, characters, -1, &nextCharacter) || !next(itemIn, items, -1, &nextItem)) return false;
+  CellVector& grid = out.Grid;
+  grid.clear();
+  grid.reserve(static_cast<std::size_t>(cells));
+  std::uint8_t raw[kBlockDataBytes];
+  for (long long i = 0; i < static_cast<long long>(cells); ++i) {
+    StageCell& cell = grid.emplace_back();
+    if (!blockIn.Bytes(raw, sizeof raw)) return false;
+    DecodeBlockData(raw, cell.Block);
+    if (i == nextCharacter &&
+        (!ReadCharacterData(rc, cell.Character) || !next(characterIn, characters, i, &nextCharacter))) {
+      return false;
+    }
+    if (i == nextItem && (!ReadItemData(ri, cell.Item) || !next(itemIn, items, i, &nextItem))) return false;
+  }
+  if (nextCharacter != static_cast<long long>(cells) || nextItem != static_cast<long long>(cells)) return false;
+  out.HasLog = wantLog;
+  return !wantLog || ReadLog(ri, out.Log);
+}
+
 bool ParseStage(StageFileReader& r, bool wantLog, LoadedStage& out) {
   if (!r.in.Bytes(out.Version, kVersionBytes)) return r.Fail(kReasonTruncated);
   r.versionNumber = VersionNumber(out.Version);
@@ -205,6 +273,8 @@ bool ParseStage(StageFileReader& r, bool wantLog, LoadedStage& out) {
   // From a stream of unknown size the grid grows a row at a time as its
   // block parts arrive.
   if (cells * kBlockDataBytes + 8 > r.in.Left()) return r.Fail(kReasonTruncated);
+  if (ParseCellsInOnePass(r, h, wantLog, out)) return true;
+  out.Log.clear();
   if (r.in.SizeKnown()) {
     out.Grid.assign(cells, StageCell{});
   } else {
@@ -271,42 +341,49 @@ bool IsOldFormatPath(const char* path) {
 
 // ---- the part forms
 
+// Both read straight into the part: a stage of 512 x 512 cells holds a
+// quarter of a million of each, so no part is built aside and copied in.
 bool ReadCharacterData(StageFileReader& r, CharacterData& character) {
-  std::uint8_t raw[kCharacterDataBytes] = {};
-  if (!r.in.Bytes(raw, kCharacterHeadBytes)) return r.Fail(kReasonTruncated);
-  CharacterData c;
-  DecodeCharacterData(raw, c);
-  if (r.versionNumber <= kLastOldGroupVersion) c.Group = RemapOldGroup(c.Group);
+  std::uint8_t raw[kCharacterHeadBytes];
+  if (!r.in.Bytes(raw, sizeof raw)) return r.Fail(kReasonTruncated);
+  DecodeCharacterHead(raw, character);
+  if (r.versionNumber <= kLastOldGroupVersion) character.Group = RemapOldGroup(character.Group);
   bool read[kPagesPerPart] = {};
-  if (!ReadPages(r, c.Pages, read)) return false;
+  if (!ReadPages(r, character.Pages, read)) return false;
+  const ActionPage& leftOut = LeftOutPage(character);
   for (int i = 0; i < kPagesPerPart; ++i) {
-    if (!read[i]) c.Pages[i] = LeftOutPage(c);
+    if (!read[i]) character.Pages[i] = leftOut;
   }
-  character = c;
   return true;
 }
 
 bool ReadItemData(StageFileReader& r, ItemData& item) {
-  std::uint8_t raw[kItemDataBytes] = {};
-  if (!r.in.Bytes(raw, kItemHeadBytes)) return r.Fail(kReasonTruncated);
-  ItemData it;
-  DecodeItemData(raw, it);
+  std::uint8_t raw[kItemHeadBytes];
+  if (!r.in.Bytes(raw, sizeof raw)) return r.Fail(kReasonTruncated);
+  DecodeItemHead(raw, item);
   std::uint32_t length = 0;
   if (!r.in.U32(&length)) return r.Fail(kReasonTruncated);
   if (length > 0x7FFFFFFFu) return r.Fail(ReasonF("テキストの長さ %u が不正です", length));
   if (length > r.in.Left()) return r.Fail(kReasonTruncated);
-  it.TextLength = static_cast<std::int32_t>(length);
-  if (length > 0) {
+  item.TextLength = static_cast<std::int32_t>(length);
+  if (length > 0 && r.in.SizeKnown()) {
+    // The file holds the bytes: the text is read into its own block.
+    char* text = item.Text.Allocate(length);
+    if (!r.in.Bytes(text, length)) return r.Fail(kReasonTruncated);
+    text[length - 1] = '\0';
+  } else if (length > 0) {
     std::string text;
     if (!r.in.Append(&text, length)) return r.Fail(kReasonTruncated);
-    it.Text.Assign(text.data(), length);  // the last byte becomes the NUL
+    item.Text.Assign(text.data(), length);  // the last byte becomes the NUL
+  } else {
+    item.Text.Reset();
   }
   bool read[kPagesPerPart] = {};
-  if (!ReadPages(r, it.Pages, read)) return false;
+  if (!ReadPages(r, item.Pages, read)) return false;
+  const ActionPage& leftOut = LeftOutItemPage();
   for (int i = 0; i < kPagesPerPart; ++i) {
-    if (!read[i]) it.Pages[i] = LeftOutItemPage();
+    if (!read[i]) item.Pages[i] = leftOut;
   }
-  item = std::move(it);
   return true;
 }
 

@@ -117,7 +117,8 @@ bool WritePaletteFile(const CellVector& palette, const PaletteNameTable& blockNa
                       const char* path);
 
 // The shared section and the compact part forms, for the writers above and
-// for tools. Readers return false with the reason at the first fault.
+// for tools. Readers return false with the reason at the first fault; the
+// part they read into is then left partly read, to be thrown away.
 struct StageFileReader {
   ByteReader& in;
   int versionNumber = 0;  // groups of files of version 95 and below are remapped

@@ -59,6 +59,16 @@ void ItemText::Assign(const char* bytes, std::size_t size) {
   ++g_liveTexts;
 }
 
+char* ItemText::Allocate(std::size_t size) {
+  std::unique_ptr<char[]> block(new char[size]);
+  block[size - 1] = '\0';
+  Reset();
+  data_ = std::move(block);
+  size_ = size;
+  ++g_liveTexts;
+  return data_.get();
+}
+
 void ItemText::Reset() noexcept {
   if (data_) --g_liveTexts;
   data_.reset();

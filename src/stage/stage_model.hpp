@@ -155,6 +155,9 @@ class ItemText {
   // Copies size bytes; the block always ends in a NUL (the last byte is
   // forced to 0). size 0 releases the text.
   void Assign(const char* bytes, std::size_t size);
+  // A block of size bytes (size > 0) for the caller to fill, its last byte
+  // already the NUL; replaces the text.
+  char* Allocate(std::size_t size);
   void Reset() noexcept;
 
   const char* Get() const { return data_.get(); }  // null when there is no text

@@ -240,4 +240,89 @@ TEST_F(D3DXFontTest, DrawsLinesAtTheRectangleAndMeasuresThem) {
   sprite->Release();
 }
 
+
+// Text is drawn a run of covered pixels at a time: every pixel the masks
+// cover, and no other, takes the colour, wherever the text is cut by the
+// target's edges, at every depth; under the helper library a colour that is
+// not opaque still blends pixel by pixel.
+TEST_F(D3DXFontTest, TextRunsCoverTheGlyphMasksCutAtEveryEdge) {
+  plat::GdiFont* font = Gothic(16);
+  ASSERT_NE(font, nullptr);
+  const char* text = "AgW";
+  // The covered pixels of the text at (x, y) on a w x h target, by the masks.
+  auto coverage = [&](int x, int y, int w, int h) {
+    std::vector<bool> on(static_cast<std::size_t>(w) * h, false);
+    int pen = x;
+    for (const char* p = text; *p; ++p) {
+      const plat::Glyph& g = font->GlyphOf(static_cast<unsigned char>(*p));
+      for (int j = 0; j < g.height; ++j) {
+        for (int i = 0; i < g.width; ++i) {
+          const int px = pen + g.left + i, py = y + g.top + j;
+          if (g.Covers(i, j) && px >= 0 && py >= 0 && px < w && py < h) on[static_cast<std::size_t>(py) * w + px] = true;
+        }
+      }
+      pen += g.advance;
+    }
+    return on;
+  };
+  struct Place {
+    int x, y;
+  };
+  const Place places[] = {{4, 4}, {-7, 3}, {20, -6}, {30, 9}, {-3, -2}};
+  for (int bits : {8, 16, 32}) {
+    for (const Place& at : places) {
+      SCOPED_TRACE(std::to_string(bits) + " bits at " + std::to_string(at.x) + "," + std::to_string(at.y));
+      const int w = 40, h = 16, bytes = bits / 8;
+      std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * bytes, 0x11);
+      plat::PixelTarget t;
+      t.pixels = pixels.data();
+      t.pitch = w * bytes;
+      t.width = w;
+      t.height = h;
+      t.bitsPerPixel = bits;
+      t.redMask = bits == 16 ? 0xF800 : 0xFF0000;
+      t.greenMask = bits == 16 ? 0x07E0 : 0xFF00;
+      t.blueMask = bits == 16 ? 0x1F : 0xFF;
+      plat::DeviceContext dc(t);
+      ASSERT_TRUE(plat::TextOut(&dc, font, at.x, at.y, text, 3, bits == 8 ? plat::PaletteIndex(77) : plat::Rgb(255, 0, 0)));
+      const std::vector<bool> on = coverage(at.x, at.y, w, h);
+      const std::uint32_t ink = bits == 8 ? 77u : bits == 16 ? 0xF800u : 0xFF0000u;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          std::uint32_t v = 0;
+          std::memcpy(&v, pixels.data() + (static_cast<std::size_t>(y) * w + x) * bytes, static_cast<std::size_t>(bytes));
+          const std::uint32_t fill = bits == 8 ? 0x11u : bits == 16 ? 0x1111u : 0x11111111u;
+          ASSERT_EQ(v, on[static_cast<std::size_t>(y) * w + x] ? ink : fill) << x << "," << y;
+        }
+      }
+    }
+  }
+  // The helper library's font, cut by its rectangle and by the target.
+  plat::D3DXFont* d3dFont = nullptr;
+  ASSERT_EQ(plat::D3DXCreateFontA(device_, 16, 0, 400, 0, 0, 128, 0, 0, 0, "ＭＳ ゴシック", &d3dFont), plat::D3D_OK);
+  for (std::uint32_t color : {0xFF20A0E0u, 0x80FF0000u}) {
+    for (const Place& at : places) {
+      // At the top-left corner of the 640 x 480 back buffer, and shifted to its bottom-right one.
+      for (const Place& corner : {Place{0, 0}, Place{600, 464}}) {
+        device_->Clear(0, nullptr, plat::D3DCLEAR_TARGET, 0xFF404040, 1.0f, 0);
+        plat::Rect r{at.x + corner.x, at.y + corner.y, 0, 0};
+        d3dFont->DrawTextA(nullptr, text, -1, &r, plat::DT_NOCLIP, color);
+        const std::vector<bool> on = coverage(at.x, at.y, 40, 16);
+        const std::uint32_t a = color >> 24;
+        auto mix = [&](int shift) { return (((color >> shift) & 0xFF) * a + 0x40 * (255 - a) + 127) / 255; };
+        const std::uint32_t ink = mix(16) << 16 | mix(8) << 8 | mix(0);
+        for (int y = 0; y < 16; ++y) {
+          for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(back_->ReadArgb(corner.x + x, corner.y + y) & 0xFFFFFF,
+                      on[static_cast<std::size_t>(y) * 40 + x] ? ink : 0x404040u)
+                << x << "," << y << " colour " << color;
+          }
+        }
+      }
+    }
+  }
+  d3dFont->Release();
+  plat::DeleteFont(font);
+}
+
 }  // namespace
