@@ -69,6 +69,8 @@ constexpr int kViewCols = 20;
 constexpr int kViewRows = 15;
 constexpr int kWholeStage = -1;
 
+}  // namespace
+
 // The list menus: the rows, the first row's place and the window.
 struct ListMenuLayout {
   int lastRow;
@@ -78,6 +80,9 @@ struct ListMenuLayout {
   int windowX, windowY, windowW, windowH;
   const char* text;
 };
+
+namespace {
+
 constexpr ListMenuLayout kBackgroundList{10, 10, 176, 80, 176, 48, 288, 384, BackgroundMenuText};
 constexpr ListMenuLayout kWidthList{5, 5, 176, 160, 176, 128, 288, 224, WidthMenuText};
 constexpr ListMenuLayout kClearList{2, 2, 160, 208, 160, 176, 320, 128, ClearMenuText};
@@ -462,8 +467,7 @@ void DrawListMenu(SD* target, const ListMenuLayout& list) {
 
 }  // namespace
 
-void EditScene::BackgroundMenu() {
-  const ListMenuLayout& list = kBackgroundList;
+bool EditScene::ListMenuFrame(const ListMenuLayout& list) {
   if (Step == 0) {
     StartList(list);
     Step = 1;
@@ -471,106 +475,60 @@ void EditScene::BackgroundMenu() {
     MoveList(list);
     if (DecidePressed()) {
       Play(SoundId::Decide);
-      const int row = MainCursor.Row;
-      if (row < kBackgrounds) {
-        StageHeader.Background = row;
-        RebuildStageBackground(StageHeader);
-      }
-      ReturnToTopMenu();
-      return;
+      return true;
     }
     if (CancelPressed()) {
       Play(SoundId::Cancel);
       ReturnToTopMenu();
-      return;
+      return false;
     }
   }
   DrawMenuBackdrop(&BackBuffer, true);
   DrawListMenu(&BackBuffer, list);
+  return false;
+}
+
+void EditScene::BackgroundMenu() {
+  if (!ListMenuFrame(kBackgroundList)) return;
+  const int row = MainCursor.Row;
+  if (row < kBackgrounds) {
+    StageHeader.Background = row;
+    RebuildStageBackground(StageHeader);
+  }
+  ReturnToTopMenu();
 }
 
 void EditScene::WidthMenu() {
-  const ListMenuLayout& list = kWidthList;
-  if (Step == 0) {
-    StartList(list);
-    Step = 1;
-  } else {
-    MoveList(list);
-    if (DecidePressed()) {
-      Play(SoundId::Decide);
-      const int row = MainCursor.Row;
-      if (row < kWidthChoices) {
-        // As with the height, a refused growth still starts the view anew.
-        SetStageWidth(StageHeader, StageGrid, 32 << row, UndoGrid);
-        ForgetShownParts();
-        ViewX = 0;
-        ResetSavedEditCursor();
-      }
-      ReturnToTopMenu();
-      return;
-    }
-    if (CancelPressed()) {
-      Play(SoundId::Cancel);
-      ReturnToTopMenu();
-      return;
-    }
+  if (!ListMenuFrame(kWidthList)) return;
+  const int row = MainCursor.Row;
+  if (row < kWidthChoices) {
+    // As with the height, a refused growth still starts the view anew.
+    SetStageWidth(StageHeader, StageGrid, 32 << row, UndoGrid);
+    ForgetShownParts();
+    ViewX = 0;
+    ResetSavedEditCursor();
   }
-  DrawMenuBackdrop(&BackBuffer, true);
-  DrawListMenu(&BackBuffer, list);
+  ReturnToTopMenu();
 }
 
 void EditScene::ClearMenu() {
-  const ListMenuLayout& list = kClearList;
-  if (Step == 0) {
-    StartList(list);
-    Step = 1;
-  } else {
-    MoveList(list);
-    if (DecidePressed()) {
-      Play(SoundId::Decide);
-      const int row = MainCursor.Row;
-      if (row == 0) ClearStage(StageHeader, StageGrid);
-      if (row == 1) FillDefaultStage(StageHeader, StageGrid);
-      if (row <= 1) ForgetShownParts();
-      ReturnToTopMenu();
-      return;
-    }
-    if (CancelPressed()) {
-      Play(SoundId::Cancel);
-      ReturnToTopMenu();
-      return;
-    }
-  }
-  DrawMenuBackdrop(&BackBuffer, true);
-  DrawListMenu(&BackBuffer, list);
+  if (!ListMenuFrame(kClearList)) return;
+  const int row = MainCursor.Row;
+  if (row == 0) ClearStage(StageHeader, StageGrid);
+  if (row == 1) FillDefaultStage(StageHeader, StageGrid);
+  if (row <= 1) ForgetShownParts();
+  ReturnToTopMenu();
 }
 
 void EditScene::ReturnMenu() {
-  const ListMenuLayout& list = kReturnList;
-  if (Step == 0) {
-    StartList(list);
-    Step = 1;
+  if (!ListMenuFrame(kReturnList)) return;
+  if (MainCursor.Row == 0) {
+    NextScene = kSceneSelect;
+    Mode = EditMode::FadeOut;
+    Step = 0;
   } else {
-    MoveList(list);
-    if (DecidePressed()) {
-      Play(SoundId::Decide);
-      if (MainCursor.Row == 0) {
-        NextScene = kSceneSelect;
-        Mode = EditMode::FadeOut;
-        Step = 0;
-      } else {
-        ReturnToTopMenu();
-      }
-      return;
-    }
-    if (CancelPressed()) {
-      Play(SoundId::Cancel);
-      ReturnToTopMenu();
-      return;
-    }
+    ReturnToTopMenu();
   }
-  DrawMenuBackdrop(&BackBuffer, true);
-  DrawListMenu(&BackBuffer, list);
 }
 
 // ---- music and test play

@@ -21,6 +21,7 @@ struct SD;
 struct MenuCursor;
 struct ScreenButton;
 struct PictureSource;
+struct ListMenuLayout;
 
 // The scene's modes; the top-menu row that leads to a mode is mode - 2.
 namespace EditMode {
@@ -287,6 +288,10 @@ class EditScene {
   void StampPattern();
   // Back to the top menu on this mode's row.
   void ReturnToTopMenu();
+  // One frame of a list menu: the cursor moves over its rows, Cancel goes back
+  // to the top menu. True when Decide chose a row, for the caller to act on;
+  // a frame that leaves the menu draws nothing.
+  bool ListMenuFrame(const ListMenuLayout& list);
   // The menus' shared parts (edit_menus.cpp): decide or cancel leaving a
   // value menu (cancelled tells which), the stage view behind a window, and
   // test play begun from the menu or the button.
