@@ -1,5 +1,6 @@
 // Whole-screen pictures: the window backgrounds, the title picture, the
 // special sheet of big words and digits, and the stage backgrounds.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,6 +22,14 @@ unsigned Hash(unsigned v) {
   return v;
 }
 
+// Stage backgrounds repeat side by side as the stage scrolls, so whatever
+// leaves one edge comes back in at the other: draw(dx) draws the shape moved
+// by dx, once in place and once a picture's width to either side.
+template <class Draw>
+void Wrapped(const Canvas& c, Draw draw) {
+  for (int dx : {-c.Width(), 0, c.Width()}) draw(dx);
+}
+
 void Hills(Canvas& c, int base, int height, double freq, double phase, std::uint8_t color) {
   for (int x = 0; x < c.Width(); ++x) {
     int top = base - static_cast<int>(height * (0.5 + 0.5 * std::sin(x * freq + phase)));
@@ -28,13 +37,23 @@ void Hills(Canvas& c, int base, int height, double freq, double phase, std::uint
   }
 }
 
+// Hills for a repeating background: the frequency rounded to a whole number
+// of waves over the width, so one copy's last slope runs on into the next.
+void TilingHills(Canvas& c, int base, int height, double freq, double phase, std::uint8_t color) {
+  constexpr double kTwoPi = 6.283185307179586;
+  const double waves = std::max(1.0, std::round(freq * c.Width() / kTwoPi));
+  Hills(c, base, height, waves * kTwoPi / c.Width(), phase, color);
+}
+
 void Clouds(Canvas& c, int count, int seed) {
   for (int i = 0; i < count; ++i) {
     unsigned h = Hash(static_cast<unsigned>(seed * 97 + i));
     int x = static_cast<int>(h % 640), y = 30 + static_cast<int>((h >> 10) % 140);
-    c.Ellipse(x, y, 26, 9, kCloud);
-    c.Ellipse(x - 16, y + 3, 14, 7, kCloud);
-    c.Ellipse(x + 14, y - 4, 16, 9, kCloud);
+    Wrapped(c, [&](int dx) {
+      c.Ellipse(x + dx, y, 26, 9, kCloud);
+      c.Ellipse(x + dx - 16, y + 3, 14, 7, kCloud);
+      c.Ellipse(x + dx + 14, y - 4, 16, 9, kCloud);
+    });
   }
 }
 
@@ -42,13 +61,15 @@ void Stars(Canvas& c, int count, int seed, int maxY) {
   for (int i = 0; i < count; ++i) {
     unsigned h = Hash(static_cast<unsigned>(seed * 131 + i));
     int x = static_cast<int>(h % 640), y = static_cast<int>((h >> 12) % static_cast<unsigned>(maxY));
-    c.Set(x, y, i % 7 == 0 ? Cycle(4, i) : std::uint8_t{kGreyLight});
-    if (i % 11 == 0) {
-      c.Set(x + 1, y, kGreyMid);
-      c.Set(x - 1, y, kGreyMid);
-      c.Set(x, y + 1, kGreyMid);
-      c.Set(x, y - 1, kGreyMid);
-    }
+    Wrapped(c, [&](int dx) {
+      c.Set(x + dx, y, i % 7 == 0 ? Cycle(4, i) : std::uint8_t{kGreyLight});
+      if (i % 11 == 0) {
+        c.Set(x + dx + 1, y, kGreyMid);
+        c.Set(x + dx - 1, y, kGreyMid);
+        c.Set(x + dx, y + 1, kGreyMid);
+        c.Set(x + dx, y - 1, kGreyMid);
+      }
+    });
   }
 }
 
@@ -76,20 +97,25 @@ Canvas Background(int kind) {
     case 0:  // grass
       c.Gradient(0, 0, 640, 480, {kSkyTop, kSkyLow, kCloud, kCloud});
       Clouds(c, 6, 1);
-      Hills(c, 360, 80, 0.012, 0.5, Shade(kGreenRamp, 7));
-      Hills(c, 420, 50, 0.02, 2.0, Shade(kGreenRamp, 5));
+      TilingHills(c, 360, 80, 0.012, 0.5, Shade(kGreenRamp, 7));
+      TilingHills(c, 420, 50, 0.02, 2.0, Shade(kGreenRamp, 5));
       break;
     case 1:  // forest
       c.Gradient(0, 0, 640, 480, {Shade(kGreenRamp, 11), Shade(kGreenRamp, 8), Shade(kGreenRamp, 4)});
-      for (int i = 0; i < 14; ++i) Tree(c, 20 + i * 46 + (i % 3) * 7, 470, 90 + (i % 4) * 25);
+      for (int i = 0; i < 14; ++i) {
+        Wrapped(c, [&](int dx) { Tree(c, 20 + i * 46 + (i % 3) * 7 + dx, 470, 90 + (i % 4) * 25); });
+      }
       break;
     case 2:  // under water
       c.Gradient(0, 0, 640, 480, {Cycle(0, 6), kWater, Shade(kBlueRamp, 3)});
       for (int i = 0; i < 40; ++i) {
         unsigned h = Hash(static_cast<unsigned>(i + 500));
-        c.Disc(static_cast<int>(h % 640), static_cast<int>((h >> 9) % 480), 2 + static_cast<int>(h % 3), Cycle(0, i));
+        Wrapped(c, [&](int dx) {
+          c.Disc(static_cast<int>(h % 640) + dx, static_cast<int>((h >> 9) % 480), 2 + static_cast<int>(h % 3),
+                 Cycle(0, i));
+        });
       }
-      Hills(c, 470, 30, 0.03, 1.0, kSand);
+      TilingHills(c, 470, 30, 0.03, 1.0, kSand);
       break;
     case 3:  // ruins
       c.Gradient(0, 0, 640, 480, {Shade(kOrangeRamp, 12), Shade(kOrangeRamp, 10), Shade(kBrownRamp, 7)});
@@ -105,7 +131,10 @@ Canvas Background(int kind) {
       c.Fill(0, 0, 640, 480, Shade(kBrownRamp, 2));
       for (int i = 0; i < 60; ++i) {
         unsigned h = Hash(static_cast<unsigned>(i + 900));
-        c.Ellipse(static_cast<int>(h % 640), static_cast<int>((h >> 9) % 480), 18, 10, Shade(kBrownRamp, 3 + i % 3));
+        Wrapped(c, [&](int dx) {
+          c.Ellipse(static_cast<int>(h % 640) + dx, static_cast<int>((h >> 9) % 480), 18, 10,
+                    Shade(kBrownRamp, 3 + i % 3));
+        });
       }
       for (int i = 0; i < 16; ++i) {
         for (int j = 0; j < 40; ++j) c.Fill(i * 40 + j / 2, j, 40 - j, 1, Shade(kBrownRamp, 1));
@@ -114,7 +143,9 @@ Canvas Background(int kind) {
     case 6:  // castle
       c.Fill(0, 0, 640, 480, Shade(kBlueRamp, 4));
       for (int row = 0; row < 15; ++row) {
-        for (int col = 0; col < 11; ++col) {
+        // From one brick left of the edge: the shifted rows' first brick
+        // comes in from the left.
+        for (int col = -1; col < 11; ++col) {
           int x = col * 64 + (row % 2 ? 32 : 0);
           c.Frame(x, row * 32, 64, 32, Shade(kBlueRamp, 2));
         }
@@ -141,7 +172,7 @@ Canvas Background(int kind) {
     default:  // the road the list names
       c.Gradient(0, 0, 640, 480, {kSkyTop, kSkyLow, kSkyLow});
       Clouds(c, 4, 10);
-      Hills(c, 330, 60, 0.01, 0.2, Shade(kTealRamp, 7));
+      TilingHills(c, 330, 60, 0.01, 0.2, Shade(kTealRamp, 7));
       c.Fill(0, 380, 640, 100, kSand);
       c.Fill(0, 420, 640, 8, Shade(kBrownRamp, 8));
       break;
